@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "http/Url.h"
+
+namespace {
+
+struct SplitCase {
+  const char* url;
+  const char* host;
+  int port;
+  const char* path;
+};
+
+class UrlSplit : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(UrlSplit, HostPortAndPath) {
+  const SplitCase& c = GetParam();
+  const TextValue url = c.url;
+  EXPECT_EQ(UrlHost(url), c.host);
+  EXPECT_EQ(UrlPort(url), c.port);
+  EXPECT_EQ(UrlPath(url), c.path);
+  EXPECT_EQ(url, c.url);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UrlSplit,
+    testing::Values(SplitCase{"HTTPS://WWW.Example.COM/Track/A?Q=1#Top", "www.example.com", 443,
+                              "/Track/A?Q=1#Top"},
+                    SplitCase{"https://api.example.com:8443/v1/items?id=7", "api.example.com", 8443,
+                              "/v1/items?id=7"},
+                    SplitCase{"https://example.com", "example.com", 443, "/"},
+                    SplitCase{"Example.com/a/B", "example.com", 80, "/a/B"},
+                    SplitCase{"http://example.com:8080", "example.com", 8080, "/"},
+                    // A query straight after the host belongs to the host.
+                    SplitCase{"http://example.com?x=1", "example.com?x=1", 80, "/"},
+                    // Without a scheme, an "http://" further on is where the host starts.
+                    SplitCase{"example.com/go?to=http://other.org/x", "other.org", 80, "/x"},
+                    // User information is not recognised.
+                    SplitCase{"http://user:pass@example.com/p", "user", 0, "/p"},
+                    SplitCase{"http://example.com:/x", "example.com", 0, "/x"},
+                    SplitCase{"http://example.com:abc/x", "example.com", 0, "/x"},
+                    SplitCase{"http://example.com: 81/x", "example.com", 81, "/x"},
+                    SplitCase{"", "", 80, "/"}));
+
+struct HostCase {
+  const char* url;
+  bool mainDomainOnly;
+  bool keepPort;
+  std::optional<int> levels;
+  const char* host;
+};
+
+class UrlHostOptions : public testing::TestWithParam<HostCase> {};
+
+TEST_P(UrlHostOptions, SelectsTheLabels) {
+  const HostCase& c = GetParam();
+  EXPECT_EQ(UrlHost(c.url, c.mainDomainOnly, c.keepPort, c.levels), c.host);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UrlHostOptions,
+    testing::Values(
+        HostCase{"http://www.example.com:8080/x", true, false, std::nullopt, "example.com"},
+        HostCase{"http://www.example.com:8080/x", true, true, std::nullopt, "example.com:8080"},
+        HostCase{"http://www.example.com:8080/x", false, true, std::nullopt,
+                 "www.example.com:8080"},
+        HostCase{"http://localhost/x", true, false, std::nullopt, "localhost"},
+        HostCase{"HTTP://A.B.Example.COM/x", true, false, 1, "example.com"},
+        HostCase{"HTTP://A.B.Example.COM/x", false, false, 1, "b.example.com"},
+        HostCase{"https://a.b.example.com", true, false, 0, "com"},
+        HostCase{"https://a.b.example.com", false, false, 0, "example.com"},
+        HostCase{"https://a.b.example.com", false, false, -3, "example.com"},
+        HostCase{"a.b.example.com", true, false, 9, "a.b.example.com"},
+        HostCase{"a.b.example.com", false, false, 9, "a.b.example.com"},
+        HostCase{"https://www.example.com:8443/", true, false, 1, "example.com"},
+        HostCase{"https://www.example.com:8443/", true, true, 1, "example.com:8443"},
+        HostCase{"https://www.example.com:8443/", false, false, 1, "www.example.com"},
+        HostCase{"", false, false, 1, ""}));
+
+}  // namespace
