@@ -53,6 +53,10 @@ void MemoryWindow::SetSelectionStart(ControlId id, int offset) {
   control.caret = offset;
 }
 
+std::uint64_t MemoryWindow::UserEditCount(ControlId) {
+  return 0;
+}
+
 int MemoryWindow::SelectionStart(ControlId id) {
   std::lock_guard lock(mutex_);
   const Control& control = controls_[id];

@@ -18,6 +18,8 @@ class MemoryWindow : public WindowControls {
   void SetText(ControlId id, const TextValue& text) override;
   void AppendText(ControlId id, const TextValue& text) override;
   void SetSelectionStart(ControlId id, int offset) override;
+  // No user types here: always 0.
+  std::uint64_t UserEditCount(ControlId id) override;
 
   // The caret's 0-based character offset, as the last operation left it.
   int SelectionStart(ControlId id);

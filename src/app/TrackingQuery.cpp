@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "app/EventLog.h"
 #include "charset/ConvertCharset.h"
 #include "http/WinHttpFetch.h"
 #include "http/WinInetFetch.h"
@@ -34,8 +35,6 @@ const TextValue kContextPattern = "context\":\"(.*?)\"},";
 const TextValue kTimePattern = "time\":\"(.*?)\"";
 const TextValue kSeparator = "  ";
 const TextValue kLineBreak = "\r\n";
-const TextValue kMarkupOpen = "<i>";
-const TextValue kMarkupClose = "<\\/i>";
 
 const TextValue& UnrecognisedText() {
   static const TextValue text = GbkFromUtf8("无法识别单号，建议去官网查询或者暂无物流信息");
@@ -90,12 +89,11 @@ void RunTrackingQuery(WindowControls& window, const ServiceHosts& hosts) {
   timeMatcher->Create(kTimePattern, window.GetText(kScratch));
 
   const int eventCount = contextMatcher->MatchCount();
+  EventLog log(window, kLog);
   for (int event = 1; event <= eventCount; ++event) {
     const TextValue time = timeMatcher->GetSubMatch(event, 1);
     const TextValue description = contextMatcher->GetSubMatch(event, 1);
-    window.AppendText(kLog, time + kSeparator + description + kLineBreak);
-    window.SetText(kLog, ReplaceText(window.GetText(kLog), kMarkupOpen, TextValue()));
-    window.SetText(kLog, ReplaceText(window.GetText(kLog), kMarkupClose, TextValue()));
+    log.AddLine(time + kSeparator + description + kLineBreak);
     // Brings the top of the log back into view.
     window.SetSelectionStart(kLog, 1);
   }

@@ -205,18 +205,21 @@ TEST(TrackingQuery, ControlOperationsFollowTheStepsAndNoneIsSkipped) {
   const std::vector<std::string> head = {"set log",     "get number", "get number",
                                          "append log",  "set status", "append scratch",
                                          "get scratch", "set scratch"};
-  const std::vector<std::string> perEvent = {"append log", "get log", "set log",
-                                             "get log",    "set log", "select log 1"};
+  // An event line either rewrites the whole log to take the markup out, or,
+  // when the log holds none and the line brings none, is only appended.
+  const std::vector<std::string> rewritten = {"append log", "get log", "set log",
+                                              "get log",    "set log", "select log 1"};
+  const std::vector<std::string> appended = {"append log", "select log 1"};
   struct Case {
     const char* number;
     bool detectionReachable;
-    int events;
+    const char* events;  // 'r' rewritten, 'a' appended, in answer order
     bool message;
     bool noCompany;
   };
   for (const Case c :
-       {Case{"VT100005", true, 2, true, false}, Case{"VT100003", true, 0, false, false},
-        Case{"VT100001", false, 0, false, true}}) {
+       {Case{"VT100005", true, "ra", true, false}, Case{"VT100001", true, "rraa", false, false},
+        Case{"VT100003", true, "", false, false}, Case{"VT100001", false, "", false, true}}) {
     SCOPED_TRACE(c.number);
     DemoService& demo = SharedDemo();
     ServiceHosts hosts = DemoHosts(demo);
@@ -232,8 +235,9 @@ TEST(TrackingQuery, ControlOperationsFollowTheStepsAndNoneIsSkipped) {
       expected.push_back("set status");
     }
     expected.insert(expected.end(), {"get scratch", "get scratch"});
-    for (int i = 0; i < c.events; ++i) {
-      expected.insert(expected.end(), perEvent.begin(), perEvent.end());
+    for (const char* event = c.events; *event != '\0'; ++event) {
+      const std::vector<std::string>& steps = *event == 'r' ? rewritten : appended;
+      expected.insert(expected.end(), steps.begin(), steps.end());
     }
     expected.insert(expected.end(), {"get log", "set log", "get status"});
     if (c.noCompany) {

@@ -118,7 +118,13 @@ TEST(Controls, TextTheUserTypesIsWhatTheNextReadGives) {
   auto* number = ControlAs<QLineEdit>(*window, ControlId::编辑框3);
   window->SetText(ControlId::编辑框_日志1, "a\r\nb");
   window->SetText(ControlId::编辑框3, "12");
+  window->AppendText(ControlId::编辑框_日志1, "b");
+  window->SetText(ControlId::编辑框_日志1, "a\r\nb");
+  window->SetSelectionStart(ControlId::编辑框_日志1, 1);
   ASSERT_EQ(window->GetText(ControlId::编辑框_日志1), "a\r\nb");
+  // The program's own changes are no user edits.
+  ASSERT_EQ(window->UserEditCount(ControlId::编辑框_日志1), 0u);
+  ASSERT_EQ(window->UserEditCount(ControlId::编辑框3), 0u);
 
   log->moveCursor(QTextCursor::End);
   log->textCursor().insertText(QString::fromUtf8("\n件"));  // Enter, then a character
@@ -127,6 +133,8 @@ TEST(Controls, TextTheUserTypesIsWhatTheNextReadGives) {
 
   EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "a\r\nb\r\n" + Gbk("件"));
   EXPECT_EQ(window->GetText(ControlId::编辑框3), "123");
+  EXPECT_GT(window->UserEditCount(ControlId::编辑框_日志1), 0u);
+  EXPECT_GT(window->UserEditCount(ControlId::编辑框3), 0u);
   // Setting the text it had before the user's edit changes the box back.
   window->SetText(ControlId::编辑框3, "12");
   EXPECT_EQ(number->text(), "12");

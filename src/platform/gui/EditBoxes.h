@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMetaObject>
+#include <cstdint>
 #include <memory>
 
 #include "text/TextTypes.h"
@@ -20,6 +21,8 @@ class EditBox {
   // Caret to the end, scrolled into view, text inserted there.
   void AppendText(const TextValue& text);
   virtual void SetSelectionStart(int offset) = 0;
+  // Changes of the text that did not come through the operations above.
+  std::uint64_t UserEditCount() const { return userEdits_; }
 
  protected:
   // What the box holds, in the program's bytes.
@@ -40,12 +43,15 @@ class EditBox {
     owning_ = false;
   }
   void Forget() {
-    if (!owning_)
+    if (!owning_) {
       known_.valid = false;
+      ++userEdits_;
+    }
   }
 
   Known known_;
   bool owning_ = false;
+  std::uint64_t userEdits_ = 0;
 };
 
 // A single-line box: Qt keeps CR, LF and every other character as given.

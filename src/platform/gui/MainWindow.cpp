@@ -202,6 +202,11 @@ void MainWindow::SetSelectionStart(ControlId id, int offset) {
     box->SetSelectionStart(offset);
 }
 
+std::uint64_t MainWindow::UserEditCount(ControlId id) {
+  EditBox* box = BoxOf(id);
+  return box != nullptr ? box->UserEditCount() : 0;
+}
+
 int MainWindow::MessageBox(const TextValue& text, const TextValue& caption, int style) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (style & 0xF0) {

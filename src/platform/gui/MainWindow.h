@@ -28,6 +28,7 @@ class MainWindow final : public QWidget, public WindowHost {
   void SetText(ControlId id, const TextValue& text) override;
   void AppendText(ControlId id, const TextValue& text) override;
   void SetSelectionStart(ControlId id, int offset) override;
+  std::uint64_t UserEditCount(ControlId id) override;
   int MessageBox(const TextValue& text, const TextValue& caption, int style) override;
   void SetPicture(ControlId id, const ByteSet& png) override;
   bool StartThread(WorkerRoutine routine) override;

@@ -4,6 +4,8 @@
 // into it (line breaks as CR LF, no length limit).
 #pragma once
 
+#include <cstdint>
+
 #include "text/TextTypes.h"
 
 enum class ControlId {
@@ -27,4 +29,8 @@ class WindowControls {
   virtual void AppendText(ControlId id, const TextValue& text) = 0;
   // Empty selection at the 0-based character offset, scrolled into view.
   virtual void SetSelectionStart(ControlId id, int offset) = 0;
+  // Grows whenever the user changes the control's text, never through the
+  // operations above: a caller that knows the text it wrote can tell from an
+  // unchanged count that the text is still that one.
+  virtual std::uint64_t UserEditCount(ControlId id) = 0;
 };

@@ -35,3 +35,12 @@ void WorkerControls::SetSelectionStart(ControlId id, int offset) {
       window->SetSelectionStart(id, offset);
   });
 }
+
+std::uint64_t WorkerControls::UserEditCount(ControlId id) {
+  std::uint64_t count = 0;
+  RunOnGuiThread([&] {
+    if (WindowControls* window = Target())
+      count = window->UserEditCount(id);
+  });
+  return count;
+}

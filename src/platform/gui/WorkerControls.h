@@ -25,6 +25,7 @@ class WorkerControls final : public WindowControls {
   void SetText(ControlId id, const TextValue& text) override;
   void AppendText(ControlId id, const TextValue& text) override;
   void SetSelectionStart(ControlId id, int offset) override;
+  std::uint64_t UserEditCount(ControlId id) override;
 
  private:
   // On the GUI thread: the window while this worker's query is current.
