@@ -1,6 +1,7 @@
 // Trace answers that are hostile script: a loop, an allocation without end,
 // 50 MB of data. The JSON object gives up within its budget and works again
-// at once; a whole query on such an answer ends and shows "no company".
+// at once; a whole query on such an answer ends, with whatever events it
+// held, and shows "no company".
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,6 +49,13 @@ const std::vector<HostileScript>& HostileScripts() {
   return scripts;
 }
 
+std::size_t CountOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
 // The most a call may take and hold, from the engine's own budget and cap.
 double BudgetSeconds(const std::string& answer) {
   double mib = 2.0 * static_cast<double>(answer.size()) / static_cast<double>(kMiB);
@@ -80,20 +88,26 @@ TEST(HostileScript, QueryOnAHostileAnswerEndsWithNoCompany) {
   TestServer trace(TestCertKind::Good);
   const ServiceHosts hosts = {"127.0.0.1:" + std::to_string(detection.Port()),
                               "127.0.0.1:" + std::to_string(trace.Port())};
-  // The 50 MB answer is left out here: the workflow's own text steps over it
-  // take minutes, apart from the script.
   for (const HostileScript& script : HostileScripts()) {
-    if (script.answer.size() > 10'000'000)
-      continue;
     trace.SetReply({.body = script.answer});
     MemoryWindow window;
     window.SetText(ControlId::编辑框3, "VT1");
+    std::int64_t base = StartMemoryWatch();
     Stopwatch watch;
     RunTrackingQuery(window, hosts);
     EXPECT_LT(watch.Seconds(), BudgetSeconds(script.answer) + 60) << script.name;
-    EXPECT_EQ(window.GetText(ControlId::透明标签14), "") << script.name;
-    EXPECT_EQ(window.GetText(ControlId::编辑框_日志1), Gbk("单号错误或暂时无物流信息"))
+    // The script's cap, and the answer's texts, matches and lines beside it.
+    EXPECT_LT(PeakGrowth(base), MemoryCap(script.answer) +
+                                    32 * static_cast<std::int64_t>(script.answer.size()) +
+                                    512 * kMiB)
         << script.name;
+    EXPECT_EQ(window.GetText(ControlId::透明标签14), "") << script.name;
+    // One line per record that ends as the context pattern wants it, then the
+    // text for a missing company.
+    const TextValue log = window.GetText(ControlId::编辑框_日志1);
+    const TextValue noTrace = Gbk("单号错误或暂时无物流信息");
+    EXPECT_TRUE(log.ends_with(noTrace)) << script.name;
+    EXPECT_EQ(CountOf(log, "\r\n"), CountOf(script.answer, "\"},")) << script.name;
     // The scratch box keeps the answer as it came: it was data, not a command.
     EXPECT_EQ(window.GetText(ControlId::编辑框4).size(), script.answer.size()) << script.name;
   }
