@@ -5,24 +5,18 @@
 
 #include <memory>
 
+#include "platform/codepage/GbkTable.h"
+
 namespace {
 
 struct ConverterCloser {
   void operator()(UConverter* c) const { ucnv_close(c); }
 };
 
-// ICU converters are not thread-safe; each thread keeps its own.
+// ICU converters are not thread-safe; each thread keeps its own. Used only
+// if the tables could not be built.
 UConverter* Gbk() {
-  thread_local std::unique_ptr<UConverter, ConverterCloser> converter = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* c = ucnv_open("windows-936-2000", &status);
-    if (U_FAILURE(status))
-      return std::unique_ptr<UConverter, ConverterCloser>();
-    ucnv_setFallback(c, true);
-    status = U_ZERO_ERROR;
-    ucnv_setSubstChars(c, "?", 1, &status);
-    return std::unique_ptr<UConverter, ConverterCloser>(c);
-  }();
+  thread_local std::unique_ptr<UConverter, ConverterCloser> converter(OpenGbkConverter());
   return converter.get();
 }
 
@@ -35,8 +29,15 @@ std::u16string_view UpToNul(std::u16string_view wide) {
 
 std::u16string GbkToWide(std::string_view text) {
   std::u16string out;
+  if (text.empty())
+    return out;
+  if (GbkTablesReady()) {
+    out.reserve(text.size());
+    AppendGbkAsUtf16(text, out);
+    return out;
+  }
   UConverter* c = Gbk();
-  if (text.empty() || c == nullptr)
+  if (c == nullptr)
     return out;
   out.resize(text.size() + 1);
   UErrorCode status = U_ZERO_ERROR;
@@ -52,8 +53,15 @@ std::u16string GbkToWide(std::string_view text) {
 TextValue WideToGbk(std::u16string_view wide) {
   wide = UpToNul(wide);
   TextValue out;
+  if (wide.empty())
+    return out;
+  if (GbkTablesReady()) {
+    out.reserve(wide.size() * 2);
+    AppendUtf16AsGbk(wide, out);
+    return out;
+  }
   UConverter* c = Gbk();
-  if (wide.empty() || c == nullptr)
+  if (c == nullptr)
     return out;
   out.resize(wide.size() * 2 + 2);
   UErrorCode status = U_ZERO_ERROR;

@@ -1,0 +1,338 @@
+#include "platform/codepage/GbkTable.h"
+
+#include <unicode/ucnv.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+struct ConverterCloser {
+  void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+// In Tables::single: the byte starts a two-byte sequence.
+constexpr std::uint32_t kLead = 1u << 16;
+// In Tables::pair: the unit stands for both bytes, not just the first.
+constexpr std::uint32_t kTakesTwo = 1u << 16;
+// In Tables::encode: ICU writes nothing for the unit.
+constexpr std::uint16_t kNoBytes = 0xFFFF;
+
+struct Tables {
+  // What a byte gives on its own (a lead byte: at the end of the text).
+  std::array<std::uint32_t, 256> single{};
+  // Indexed by lead byte << 8 | next byte: the first unit of the pair.
+  std::vector<std::uint32_t> pair = std::vector<std::uint32_t>(65536);
+  // A byte b as b, two bytes b0 b1 as b0 << 8 | b1 (b0 is never 0).
+  std::vector<std::uint16_t> encode = std::vector<std::uint16_t>(65536);
+};
+
+bool IsLeadSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsTrailSurrogate(char16_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+struct Decoded {
+  char16_t units[8];
+  std::int32_t offsets[8];  // index of the byte each unit's sequence began at
+  int count = 0;
+};
+
+bool DecodeWithIcu(UConverter* c, const char* bytes, int size, Decoded& d) {
+  ucnv_resetToUnicode(c);
+  UErrorCode status = U_ZERO_ERROR;
+  char16_t* target = d.units;
+  ucnv_toUnicode(c, &target, d.units + 8, &bytes, bytes + size, d.offsets, true, &status);
+  d.count = static_cast<int>(target - d.units);
+  return U_SUCCESS(status);
+}
+
+// The bytes ICU writes for `units`, into out[8]; -1 on failure.
+int EncodeWithIcu(UConverter* c, const char16_t* units, int size, char* out) {
+  ucnv_resetFromUnicode(c);
+  UErrorCode status = U_ZERO_ERROR;
+  char* target = out;
+  ucnv_fromUnicode(c, &target, out + 8, &units, units + size, nullptr, true, &status);
+  return U_SUCCESS(status) ? static_cast<int>(target - out) : -1;
+}
+
+bool BuildDecoding(UConverter* c, Tables& t) {
+  for (int b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    Decoded d;
+    if (!DecodeWithIcu(c, &byte, 1, d) || d.count != 1)
+      return false;
+    t.single[b] = d.units[0];
+  }
+  for (int b0 = 0; b0 < 256; ++b0) {
+    bool lead = false;
+    bool sameAsAlone = true;
+    for (int b1 = 0; b1 < 256; ++b1) {
+      const char bytes[2] = {static_cast<char>(b0), static_cast<char>(b1)};
+      Decoded d;
+      if (!DecodeWithIcu(c, bytes, 2, d) || d.count == 0 || d.offsets[0] != 0)
+        return false;
+      std::uint32_t& entry = t.pair[static_cast<std::size_t>(b0 << 8 | b1)];
+      if (d.count == 1) {
+        entry = d.units[0] | kTakesTwo;
+        lead = true;
+        continue;
+      }
+      // The first byte stood alone; the second must then read as it does
+      // alone, so the decoder can go on from it.
+      if (d.count != 2 || d.offsets[1] != 1 || d.units[1] != (t.single[b1] & 0xFFFF))
+        return false;
+      entry = d.units[0];
+      sameAsAlone = sameAsAlone && d.units[0] == t.single[b0];
+    }
+    if (lead)
+      t.single[b0] |= kLead;
+    else if (!sameAsAlone)
+      return false;
+  }
+  for (int b = 0; b < 0x80; ++b) {
+    if (t.single[b] != static_cast<std::uint32_t>(b))
+      return false;  // the ASCII fast path would be wrong
+  }
+  return true;
+}
+
+bool BuildEncoding(UConverter* c, Tables& t) {
+  for (std::uint32_t u = 0; u < 0x10000; ++u) {
+    const char16_t unit = static_cast<char16_t>(u);
+    char out[8];
+    int n = EncodeWithIcu(c, &unit, 1, out);
+    if (n < 0 || n > 2)
+      return false;
+    std::uint16_t code = kNoBytes;
+    if (n == 1)
+      code = static_cast<std::uint8_t>(out[0]);
+    if (n == 2) {
+      code = static_cast<std::uint16_t>(static_cast<std::uint8_t>(out[0]) << 8 |
+                                        static_cast<std::uint8_t>(out[1]));
+      if (code < 0x100 || code == kNoBytes)
+        return false;
+    }
+    if (u < 0x80 && code != u)
+      return false;
+    t.encode[u] = code;
+  }
+  // A lead surrogate without its trail must read as it does alone: the
+  // encoder goes on from the next unit.
+  for (char16_t lead = 0xD800; lead <= 0xDBFF; ++lead) {
+    const char16_t units[2] = {lead, u'A'};
+    char out[8];
+    int n = EncodeWithIcu(c, units, 2, out);
+    std::uint16_t code = t.encode[lead];
+    std::string expected;
+    if (code < 0x100)
+      expected.push_back(static_cast<char>(code));
+    else if (code != kNoBytes)
+      expected = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    expected.push_back('A');
+    if (n < 0 || std::string(out, static_cast<std::size_t>(n)) != expected)
+      return false;
+  }
+  return true;
+}
+
+const Tables* Build() {
+  Converter c(OpenGbkConverter());
+  auto tables = std::make_unique<Tables>();
+  if (!c || !BuildDecoding(c.get(), *tables) || !BuildEncoding(c.get(), *tables))
+    return nullptr;
+  return tables.release();  // lives as long as the program
+}
+
+const Tables* Get() {
+  static const Tables* tables = Build();
+  return tables;
+}
+
+// ICU converters are not thread-safe; each thread keeps its own.
+UConverter* ThreadConverter() {
+  thread_local Converter converter(OpenGbkConverter());
+  return converter.get();
+}
+
+// The run of ASCII at the start of `from`, at most `size` long, copied
+// into `to`; returns its length (at least 1 if from[0] is ASCII and size > 0).
+std::size_t WidenAscii(const std::uint8_t* from, std::size_t size, char16_t* to) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= size; i += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    if (_mm_movemask_epi8(bytes) != 0)
+      break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), _mm_unpackhi_epi8(bytes, zero));
+  }
+#endif
+  for (; i < size && from[i] < 0x80; ++i) to[i] = from[i];
+  return i;
+}
+
+std::size_t NarrowAscii(const char16_t* from, std::size_t size, char* to) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+  for (; i + 8 <= size; i += 8) {
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) !=
+        0xFFFF)
+      break;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to + i), _mm_packus_epi16(units, units));
+  }
+#endif
+  for (; i < size && from[i] < 0x80; ++i) to[i] = static_cast<char>(from[i]);
+  return i;
+}
+
+char* Put(std::uint16_t code, char* target) {
+  if (code < 0x100) {
+    *target++ = static_cast<char>(code);
+  } else if (code != kNoBytes) {
+    *target++ = static_cast<char>(code >> 8);
+    *target++ = static_cast<char>(code & 0xFF);
+  }
+  return target;
+}
+
+}  // namespace
+
+UConverter* OpenGbkConverter() {
+  UErrorCode status = U_ZERO_ERROR;
+  Converter c(ucnv_open("windows-936-2000", &status));
+  if (U_FAILURE(status))
+    return nullptr;
+  ucnv_setFallback(c.get(), true);
+  ucnv_setSubstChars(c.get(), "?", 1, &status);
+  if (U_FAILURE(status))
+    return nullptr;
+  return c.release();
+}
+
+bool GbkTablesReady() {
+  return Get() != nullptr;
+}
+
+void DecodeGbk(const char*& source, const char* end, char16_t*& target, char16_t* targetEnd) {
+  const Tables& t = *Get();
+  const std::uint32_t* single = t.single.data();
+  const std::uint32_t* pair = t.pair.data();
+  const auto* s = reinterpret_cast<const std::uint8_t*>(source);
+  const auto* e = reinterpret_cast<const std::uint8_t*>(end);
+  char16_t* d = target;
+  while (s < e && d < targetEnd) {
+    std::uint8_t b = *s;
+    if (b < 0x80) {
+      std::size_t n = WidenAscii(
+          s, static_cast<std::size_t>(std::min<std::ptrdiff_t>(e - s, targetEnd - d)), d);
+      s += n;
+      d += n;
+      continue;
+    }
+    std::uint32_t alone = single[b];
+    if (!(alone & kLead) || s + 1 == e) {
+      *d++ = static_cast<char16_t>(alone);
+      ++s;
+      continue;
+    }
+    std::uint32_t entry = pair[b << 8 | s[1]];
+    *d++ = static_cast<char16_t>(entry);
+    // A branch, not a conditional move: the next byte's address must not
+    // wait for this lookup.
+    if (!(entry & kTakesTwo)) [[unlikely]] {
+      ++s;
+      continue;
+    }
+    s += 2;
+  }
+  source = reinterpret_cast<const char*>(s);
+  target = d;
+}
+
+void EncodeGbk(const char16_t*& source, const char16_t* end, char*& target, char* targetEnd) {
+  const Tables& t = *Get();
+  const char16_t* s = source;
+  char* d = target;
+  while (s < end) {
+    char16_t u = *s;
+    if (u < 0x80) {
+      std::size_t n = NarrowAscii(
+          s, static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - s, targetEnd - d)), d);
+      if (n == 0)
+        break;  // no room
+      s += n;
+      d += n;
+      continue;
+    }
+    if (IsLeadSurrogate(u) && s + 1 < end && IsTrailSurrogate(s[1])) {
+      if (targetEnd - d < 4)
+        break;
+      char out[8];
+      UConverter* c = ThreadConverter();
+      int n = c ? EncodeWithIcu(c, s, 2, out) : -1;
+      if (n < 0 || n > 4)
+        d = Put(t.encode[u], d);  // only if ICU fails after it built the tables
+      else
+        d = std::copy(out, out + n, d);
+      s += 2;
+      continue;
+    }
+    if (targetEnd - d < 2)
+      break;
+    d = Put(t.encode[u], d);
+    ++s;
+  }
+  source = s;
+  target = d;
+}
+
+namespace {
+
+template <typename Out>
+void AppendGbk(std::u16string_view wide, Out& out) {
+  char buffer[16 * 1024];
+  const char16_t* source = wide.data();
+  const char16_t* end = source + wide.size();
+  while (source < end) {
+    char* target = buffer;
+    EncodeGbk(source, end, target, buffer + sizeof buffer);
+    out.insert(out.end(), buffer, target);
+  }
+}
+
+}  // namespace
+
+void AppendGbkAsUtf16(std::string_view gbk, std::u16string& out) {
+  char16_t buffer[8 * 1024];
+  const char* source = gbk.data();
+  const char* end = source + gbk.size();
+  while (source < end) {
+    char16_t* target = buffer;
+    DecodeGbk(source, end, target, buffer + std::size(buffer));
+    out.append(buffer, target);
+  }
+}
+
+void AppendUtf16AsGbk(std::u16string_view wide, std::string& out) {
+  AppendGbk(wide, out);
+}
+
+void AppendUtf16AsGbk(std::u16string_view wide, std::vector<std::uint8_t>& out) {
+  AppendGbk(wide, out);
+}
