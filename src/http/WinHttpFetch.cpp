@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -109,6 +110,17 @@ bool SetDword(HINTERNET request, DWORD option, DWORD value) {
 TextValue StatusText(const TextValue& headerBlock) {
   int end = FindText(headerBlock, "\r\n", 10);
   return end < 10 ? TextValue() : MiddleText(headerBlock, 10, end - 10);
+}
+
+// Room for `size` bytes. A big body grows four-fold rather than two-fold:
+// every regrowth copies the body into fresh pages, and capacity that is
+// never written costs address space, not memory.
+void MakeRoom(TextValue& body, std::size_t size) {
+  constexpr std::size_t kFourFoldUpTo = std::size_t{256} << 20;
+  if (size <= body.capacity())
+    return;
+  const std::size_t factor = body.capacity() < kFourFoldUpTo ? 4 : 2;
+  body.reserve(std::max(size, body.capacity() * factor));
 }
 
 void CutEnd(TextValue& text, std::size_t count) {
@@ -239,13 +251,16 @@ TextValue WinHttpFetch(const TextValue& url, const WinHttpFetchParams& p) {
 
   // The body grows chunk by chunk; each chunk is read straight into its
   // zero-filled tail. It is kept as text so that it can become the result
-  // without another copy.
+  // without another copy. Where its first zero byte lies is noted while the
+  // chunk is still in the cache.
   TextValue body;
+  std::size_t textLength = TextValue::npos;
   for (;;) {
     DWORD available = 0;
     if (!WinHttpQueryDataAvailable(h.request, &available) || available < 1)
       break;
     const std::size_t old = body.size();
+    MakeRoom(body, old + available);
     body.resize(old + available);
     DWORD read = 0;
     if (!WinHttpReadData(h.request, body.data() + old, available, &read)) {
@@ -254,6 +269,11 @@ TextValue WinHttpFetch(const TextValue& url, const WinHttpFetchParams& p) {
       break;
     }
     body.resize(old + read);
+    if (textLength == TextValue::npos) {
+      const void* zero = std::memchr(body.data() + old, '\0', read);
+      if (zero != nullptr)
+        textLength = static_cast<std::size_t>(static_cast<const char*>(zero) - body.data());
+    }
   }
 
   DWORD size = 0, index = 0;
@@ -276,7 +296,7 @@ TextValue WinHttpFetch(const TextValue& url, const WinHttpFetchParams& p) {
     returnedCookies = MergeCookies(*p.cookies, returnedCookies);
   if (p.responseBytes != nullptr)
     p.responseBytes->assign(body.begin(), body.end());
-  const std::size_t textLength = std::min(body.find('\0'), body.size());
+  textLength = std::min(textLength, body.size());
 
   CoInitialize(nullptr);
   static const TextValue kMetaCharset = "<meta.+?charset=[^\\w]?([-\\w]+)";

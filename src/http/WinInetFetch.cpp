@@ -1,5 +1,6 @@
 #include "http/WinInetFetch.h"
 
+#include <algorithm>
 #include <array>
 
 #include "http/Cookies.h"
@@ -67,6 +68,17 @@ TextValue AnswerCookies(const TextValue& responseHeaders) {
     found += TrimBlanks(piece) + "; ";
   }
   return LeftText(found, static_cast<int>(found.size()) - 2);
+}
+
+// Room for `size` bytes. A big body grows four-fold rather than two-fold:
+// every regrowth copies the body into fresh pages, and capacity that is
+// never written costs address space, not memory.
+void MakeRoom(ByteSet& body, std::size_t size) {
+  constexpr std::size_t kFourFoldUpTo = std::size_t{256} << 20;
+  if (size <= body.capacity())
+    return;
+  const std::size_t factor = body.capacity() < kFourFoldUpTo ? 4 : 2;
+  body.reserve(std::max(size, body.capacity() * factor));
 }
 
 struct Handles {
@@ -154,6 +166,7 @@ ByteSet WinInetFetch(const TextValue& url, const WinInetFetchParams& params) {
     InternetReadFile(handles.request, buffer.data(), kReadSize, &read);
     if (read == 0)
       break;
+    MakeRoom(body, body.size() + read);
     body.insert(body.end(), buffer.begin(), buffer.begin() + read);
   }
 
