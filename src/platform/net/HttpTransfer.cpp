@@ -143,6 +143,19 @@ std::string HeaderValue(const std::string& block, std::string_view name) {
   return {};
 }
 
+// "HTTP/1.1 200 OK": a version with one digit each side of its dot, one
+// space, three digits, then the end of the line or a space and the reason.
+bool IsStatusLine(std::string_view line) {
+  if (line.ends_with('\n'))
+    line.remove_suffix(1);
+  if (line.ends_with('\r'))
+    line.remove_suffix(1);
+  auto digit = [line](std::size_t i) { return line[i] >= '0' && line[i] <= '9'; };
+  return line.size() >= 12 && StartsWithNoCase(line, "HTTP/") && digit(5) && line[6] == '.' &&
+         digit(7) && line[8] == ' ' && digit(9) && digit(10) && digit(11) &&
+         (line.size() == 12 || line[12] == ' ');
+}
+
 int StatusOf(std::string_view statusLine) {
   std::size_t space = statusLine.find(' ');
   if (space == std::string_view::npos)
@@ -223,6 +236,7 @@ struct HttpTransfer::State {
   std::string headerBlock;
   int status = 0;
   bool headersDone = false;
+  bool malformed = false;  // the server's answer began with no status line
   bool transferDone = false;
   CURLcode result = CURLE_OK;
   HttpError error = HttpError::None;
@@ -272,6 +286,11 @@ struct HttpTransfer::State {
     std::string& block = state->connected ? state->pendingBlock : state->connectBlock;
     if (block.ends_with("\r\n\r\n"))
       block.clear();  // an earlier answer to CONNECT
+    // An answer that does not open with a status line is no answer at all.
+    if (state->connected && block.empty() && !IsStatusLine(line)) {
+      state->malformed = true;
+      return 0;
+    }
     // A server that ends its lines with a bare LF still gives a block with
     // CR LF line ends, the form every reader of the block looks for.
     if (line.ends_with('\n') && !line.ends_with("\r\n")) {
@@ -496,6 +515,7 @@ bool HttpTransfer::State::StartHop() {
   headerBlock.clear();
   status = 0;
   headersDone = false;
+  malformed = false;
   transferDone = false;
   result = CURLE_OK;
   buffer.clear();
@@ -532,7 +552,7 @@ void HttpTransfer::State::TakeFinished() {
       bodyState = BodyState::Complete;
       continue;
     }
-    Fail(ErrorOf(result));
+    Fail(malformed ? HttpError::ReceiveFailed : ErrorOf(result));
   }
 }
 

@@ -18,7 +18,9 @@
 // Redirects (301, 302, 303, 307, 308 with a Location) are followed by the
 // transport itself: 303, and 301/302 after a POST, go on as GET without the
 // body. A proxy's refusal of a CONNECT tunnel (407 and the like) is handed
-// back as the response, with an empty body. The protocol is HTTP/1.1.
+// back as the response, with an empty body. The protocol is HTTP/1.1: an
+// answer that does not open with a status line ("HTTP/1.1 200 OK", the reason
+// optional) is no response, and Send() fails with ReceiveFailed.
 #pragma once
 
 #include <cstddef>

@@ -186,16 +186,40 @@ TEST_F(WinHttpFetchTest, HeaderQueryFailureKeepsTheCallersStatus) {
 }
 
 TEST_F(WinHttpFetchTest, NoResponse) {
-  TestServer server;
-  WinHttpFailCall(WinHttpOperation::ReceiveResponse);
-  TextValue status, headers = "h";
-  ByteSet bytes{1};
-  EXPECT_EQ(WinHttpFetch(server.Url("/"),
-                         {.responseHeaders = &headers, .status = &status, .responseBytes = &bytes}),
-            "");
-  EXPECT_EQ(status, GbkFromUtf8("712 服务器未响应!"));
-  EXPECT_EQ(headers, "h");
-  EXPECT_EQ(bytes, ByteSet{1});
+  struct Case {
+    const char* name;
+    std::string answer;  // raw bytes; empty: an ordinary answer and a failing receive
+  };
+  const Case cases[] = {
+      {"receive fails", ""},
+      {"no status code", "HTTP/plan\r\nContent-Length: 4\r\nSet-Cookie: b=2\r\n\r\nbody"},
+      {"no version", "HTTP/plan 200 OK\r\nContent-Length: 4\r\n\r\nbody"},
+      {"not HTTP", "garbage\r\n\r\nbody"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestServer server;
+    if (c.answer.empty()) {
+      WinHttpFailCall(WinHttpOperation::ReceiveResponse);
+    } else {
+      server.SetRawHandler(
+          [&](const RecordedRequest&, ServerConnection& connection) { connection.Send(c.answer); });
+    }
+    TextValue status, headers = "h", cookies = "a=1", returned = "r";
+    ByteSet bytes{1};
+    EXPECT_EQ(WinHttpFetch(server.Url("/"), {.cookies = &cookies,
+                                             .returnedCookies = &returned,
+                                             .responseHeaders = &headers,
+                                             .status = &status,
+                                             .responseBytes = &bytes}),
+              "");
+    EXPECT_EQ(status, GbkFromUtf8("712 服务器未响应!"));
+    EXPECT_EQ(headers, "h");
+    EXPECT_EQ(cookies, "a=1");
+    EXPECT_EQ(returned, "r");
+    EXPECT_EQ(bytes, ByteSet{1});
+    EXPECT_EQ(server.RequestCount(), 1u) << "the request went out";
+  }
 }
 
 TEST_F(WinHttpFetchTest, ServerThatNeverAnswersTimesOut) {

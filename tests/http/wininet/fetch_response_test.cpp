@@ -104,11 +104,16 @@ TEST_F(WinInetFetchTest, FailedSendGivesEmptyBodyAndBlanks) {
   SetInternetDefaultTimeouts(10'000, 10'000);
   TestServer untrusted(TestCertKind::Untrusted);
   TestServer wrongHost(TestCertKind::WrongHost);
+  TestServer noStatusLine;
+  noStatusLine.SetRawHandler([](const RecordedRequest&, ServerConnection& connection) {
+    connection.Send("HTTP/plan\r\nContent-Length: 4\r\nSet-Cookie: b=2\r\n\r\nbody");
+  });
   const TextValue urls[] = {
       "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/",
       "http://no-such-host.invalid/",
       untrusted.Url("/secret"),
       wrongHost.Url("/secret"),
+      noStatusLine.Url("/"),
   };
   for (const TextValue& url : urls) {
     SCOPED_TRACE(url);

@@ -224,16 +224,34 @@ TEST(HttpTransfer, ReportsWhyNoResponseArrived) {
   EXPECT_FALSE(refused.sent);
   EXPECT_EQ(refused.error, HttpError::CannotConnect);
 
+  // Answers that do not open with a status line are no response at all.
+  const std::pair<const char*, std::string> answers[] = {
+      {"not HTTP", "this is not HTTP\r\n\r\n"},
+      {"nothing", ""},
+      {"no status code", "HTTP/plan\r\nContent-Length: 4\r\n\r\nbody"},
+      {"no version", "HTTP/plan 200 OK\r\nContent-Length: 4\r\n\r\nbody"},
+      {"two spaces before the code", "HTTP/1.1  200 OK\r\nContent-Length: 4\r\n\r\nbody"},
+      {"code run into the reason", "HTTP/1.1 200OK\r\nContent-Length: 4\r\n\r\nbody"},
+      {"bare LF lines", "HTTP/plan\nContent-Length: 4\n\nbody"},
+      {"after an interim answer",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/plan\r\nContent-Length: 4\r\n\r\nbody"},
+  };
   TestServer server;
-  AnswerRaw(server, "this is not HTTP\r\n\r\n");
-  Outcome garbage = FetchAll(TestRequest(server.Url("/")));
-  EXPECT_FALSE(garbage.sent);
-  EXPECT_EQ(garbage.error, HttpError::ReceiveFailed);
+  for (const auto& [name, answer] : answers) {
+    AnswerRaw(server, answer);
+    Outcome outcome = FetchAll(TestRequest(server.Url("/")));
+    EXPECT_FALSE(outcome.sent) << name;
+    EXPECT_EQ(outcome.error, HttpError::ReceiveFailed) << name;
+    EXPECT_EQ(outcome.status, 0) << name;
+    EXPECT_EQ(outcome.headerBlock, "") << name;
+    EXPECT_EQ(outcome.body, "") << name;
+  }
 
-  AnswerRaw(server, "");
-  Outcome nothing = FetchAll(TestRequest(server.Url("/")));
-  EXPECT_FALSE(nothing.sent);
-  EXPECT_EQ(nothing.error, HttpError::ReceiveFailed);
+  // A status line without a reason is still one.
+  AnswerRaw(server, "HTTP/1.0 204\r\n\r\n");
+  Outcome bare = FetchAll(TestRequest(server.Url("/")));
+  EXPECT_TRUE(bare.sent);
+  EXPECT_EQ(bare.status, 204);
 }
 
 TEST(HttpTransfer, TrustsTheExtraCaAndNothingUnverified) {
