@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/codepage/GbkTable.h"
 #include "platform/components/Components.h"
 
 namespace {
@@ -24,6 +25,8 @@ using Converter = std::unique_ptr<UConverter, ConverterClose>;
 struct Charset {
   std::string converterName;
   ByteSet byteOrderMark;
+  // Code page 936, which the GBK tables convert as ICU does, only faster.
+  bool gbk = false;
 };
 
 std::string LowerAscii(std::u16string_view name) {
@@ -90,6 +93,7 @@ std::optional<Charset> ResolveCharset(std::u16string_view requested) {
     charset.byteOrderMark = {0xFF, 0xFE};
   if (canonical == "UTF-16BE")
     charset.byteOrderMark = {0xFE, 0xFF};
+  charset.gbk = canonical == "windows-936-2000";
   return charset;
 }
 
@@ -110,6 +114,12 @@ constexpr std::size_t kChunk = 64 * 1024;
 
 bool Decode(const Charset& charset, const std::uint8_t* data, std::size_t size,
             std::u16string& out) {
+  if (charset.gbk && GbkTablesReady()) {
+    out.clear();
+    out.reserve(size);
+    AppendGbkAsUtf16(std::string_view(reinterpret_cast<const char*>(data), size), out);
+    return true;
+  }
   Converter c = OpenConverter(charset);
   if (!c)
     return false;
@@ -130,6 +140,11 @@ bool Decode(const Charset& charset, const std::uint8_t* data, std::size_t size,
 
 // Appends the text in `charset` to `out`.
 bool Encode(const Charset& charset, std::u16string_view text, ByteSet& out) {
+  if (charset.gbk && GbkTablesReady()) {
+    out.reserve(out.size() + text.size() * 2);
+    AppendUtf16AsGbk(text, out);
+    return true;
+  }
   Converter c = OpenConverter(charset);
   if (!c)
     return false;

@@ -1,6 +1,8 @@
 // The stream component reached by name, in the order its callers use it.
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
 
+#include <random>
 #include <string>
 
 #include "platform/com/Com.h"
@@ -111,6 +113,44 @@ TEST_F(StreamTest, DecodingSkipsTheMarkAtTheStartAndReplacesInvalidBytes) {
   for (const Case& c : cases) {
     EXPECT_EQ(Decode(c.charset, c.bytes, c.from), c.text) << c.charset << " #" << (&c - cases);
   }
+}
+
+// Code page 936 has its own fast path; it must give what ICU, configured as
+// for every other charset, gives: for invalid bytes, lone surrogates,
+// characters GBK lacks and across the pieces long texts are converted in.
+TEST_F(StreamTest, GbkConvertsLongTextsExactlyAsIcu) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* icu = ucnv_open("windows-936-2000", &status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  ucnv_setFallback(icu, true);
+  ucnv_setSubstString(icu, u"?", 1, &status);
+  ASSERT_TRUE(U_SUCCESS(status));
+
+  std::mt19937 random(54936);
+  const std::u16string units =
+      u"ab\u4e2d\u6587\u20ac\u00b7\u0e01\u200b\ufffd\U0001F600\xD800\xDC00";
+  std::u16string text;
+  ByteSet bytes;
+  while (text.size() < 200000) {
+    text.push_back(random() % 8 == 0 ? static_cast<char16_t>(random())
+                                     : units[random() % units.size()]);
+    bytes.push_back(static_cast<std::uint8_t>(random() % 3 == 0 ? 'a' : 0x80 + random() % 128));
+  }
+
+  std::string expected(text.size() * 4, '\0');
+  int32_t n = ucnv_fromUChars(icu, expected.data(), static_cast<int32_t>(expected.size()),
+                              text.data(), static_cast<int32_t>(text.size()), &status);
+  expected.resize(static_cast<std::size_t>(n));
+  std::u16string expectedText(bytes.size(), u'\0');
+  n = ucnv_toUChars(icu, expectedText.data(), static_cast<int32_t>(expectedText.size()),
+                    reinterpret_cast<const char*>(bytes.data()), static_cast<int32_t>(bytes.size()),
+                    &status);
+  expectedText.resize(static_cast<std::size_t>(n));
+  ucnv_close(icu);
+  ASSERT_TRUE(U_SUCCESS(status));
+
+  EXPECT_TRUE(Encode("GBK", text) == ByteSet(expected.begin(), expected.end()));
+  EXPECT_TRUE(Decode("x-gbk", bytes) == expectedText);
 }
 
 TEST_F(StreamTest, ReadFromAPositionAndOverwrite) {
