@@ -141,7 +141,6 @@ bool Decode(const Charset& charset, const std::uint8_t* data, std::size_t size,
 // Appends the text in `charset` to `out`.
 bool Encode(const Charset& charset, std::u16string_view text, ByteSet& out) {
   if (charset.gbk && GbkTablesReady()) {
-    out.reserve(out.size() + text.size() * 2);
     AppendUtf16AsGbk(text, out);
     return true;
   }
