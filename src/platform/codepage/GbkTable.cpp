@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -21,20 +22,21 @@ struct ConverterCloser {
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
-// In Tables::single: the byte starts a two-byte sequence.
-constexpr std::uint32_t kLead = 1u << 16;
 // In Tables::pair: the unit stands for both bytes, not just the first.
 constexpr std::uint32_t kTakesTwo = 1u << 16;
-// In Tables::encode: ICU writes nothing for the unit.
-constexpr std::uint16_t kNoBytes = 0xFFFF;
+// What ICU writes for one UTF-16 unit: `length` (0 to 2) bytes.
+struct Bytes {
+  char bytes[2];
+  std::uint8_t length;
+};
 
 struct Tables {
   // What a byte gives on its own (a lead byte: at the end of the text).
-  std::array<std::uint32_t, 256> single{};
-  // Indexed by lead byte << 8 | next byte: the first unit of the pair.
+  std::array<char16_t, 256> single{};
+  // Indexed by byte << 8 | next byte: the unit the first byte starts.
   std::vector<std::uint32_t> pair = std::vector<std::uint32_t>(65536);
-  // A byte b as b, two bytes b0 b1 as b0 << 8 | b1 (b0 is never 0).
-  std::vector<std::uint16_t> encode = std::vector<std::uint16_t>(65536);
+  // Indexed by UTF-16 unit; a lead surrogate as it is without its trail.
+  std::vector<Bytes> encode = std::vector<Bytes>(65536);
 };
 
 bool IsLeadSurrogate(char16_t c) {
@@ -72,13 +74,11 @@ bool BuildDecoding(UConverter* c, Tables& t) {
   for (int b = 0; b < 256; ++b) {
     const char byte = static_cast<char>(b);
     Decoded d;
-    if (!DecodeWithIcu(c, &byte, 1, d) || d.count != 1)
+    if (!DecodeWithIcu(c, &byte, 1, d) || d.count != 1 || (b < 0x80 && d.units[0] != b))
       return false;
     t.single[b] = d.units[0];
   }
   for (int b0 = 0; b0 < 256; ++b0) {
-    bool lead = false;
-    bool sameAsAlone = true;
     for (int b1 = 0; b1 < 256; ++b1) {
       const char bytes[2] = {static_cast<char>(b0), static_cast<char>(b1)};
       Decoded d;
@@ -87,24 +87,16 @@ bool BuildDecoding(UConverter* c, Tables& t) {
       std::uint32_t& entry = t.pair[static_cast<std::size_t>(b0 << 8 | b1)];
       if (d.count == 1) {
         entry = d.units[0] | kTakesTwo;
-        lead = true;
-        continue;
-      }
-      // The first byte stood alone; the second must then read as it does
-      // alone, so the decoder can go on from it.
-      if (d.count != 2 || d.offsets[1] != 1 || d.units[1] != (t.single[b1] & 0xFFFF))
+      } else if (d.count == 2 && d.offsets[1] == 1 && d.units[1] == t.single[b1]) {
+        // The first byte stood alone, and the second read as it does
+        // alone, so the decoder can go on from it.
+        entry = d.units[0];
+      } else {
         return false;
-      entry = d.units[0];
-      sameAsAlone = sameAsAlone && d.units[0] == t.single[b0];
+      }
+      if (b0 < 0x80 && entry != static_cast<std::uint32_t>(b0))
+        return false;  // the ASCII fast path would be wrong
     }
-    if (lead)
-      t.single[b0] |= kLead;
-    else if (!sameAsAlone)
-      return false;
-  }
-  for (int b = 0; b < 0x80; ++b) {
-    if (t.single[b] != static_cast<std::uint32_t>(b))
-      return false;  // the ASCII fast path would be wrong
   }
   return true;
 }
@@ -112,22 +104,13 @@ bool BuildDecoding(UConverter* c, Tables& t) {
 bool BuildEncoding(UConverter* c, Tables& t) {
   for (std::uint32_t u = 0; u < 0x10000; ++u) {
     const char16_t unit = static_cast<char16_t>(u);
-    char out[8];
+    char out[8] = {};
     int n = EncodeWithIcu(c, &unit, 1, out);
     if (n < 0 || n > 2)
       return false;
-    std::uint16_t code = kNoBytes;
-    if (n == 1)
-      code = static_cast<std::uint8_t>(out[0]);
-    if (n == 2) {
-      code = static_cast<std::uint16_t>(static_cast<std::uint8_t>(out[0]) << 8 |
-                                        static_cast<std::uint8_t>(out[1]));
-      if (code < 0x100 || code == kNoBytes)
-        return false;
-    }
-    if (u < 0x80 && code != u)
-      return false;
-    t.encode[u] = code;
+    if (u < 0x80 && (n != 1 || out[0] != static_cast<char>(u)))
+      return false;  // the ASCII fast path would be wrong
+    t.encode[u] = Bytes{{out[0], out[1]}, static_cast<std::uint8_t>(n)};
   }
   // A lead surrogate without its trail must read as it does alone: the
   // encoder goes on from the next unit.
@@ -135,12 +118,8 @@ bool BuildEncoding(UConverter* c, Tables& t) {
     const char16_t units[2] = {lead, u'A'};
     char out[8];
     int n = EncodeWithIcu(c, units, 2, out);
-    std::uint16_t code = t.encode[lead];
-    std::string expected;
-    if (code < 0x100)
-      expected.push_back(static_cast<char>(code));
-    else if (code != kNoBytes)
-      expected = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    const Bytes& alone = t.encode[lead];
+    std::string expected(alone.bytes, alone.length);
     expected.push_back('A');
     if (n < 0 || std::string(out, static_cast<std::size_t>(n)) != expected)
       return false;
@@ -201,14 +180,10 @@ std::size_t NarrowAscii(const char16_t* from, std::size_t size, char* to) {
   return i;
 }
 
-char* Put(std::uint16_t code, char* target) {
-  if (code < 0x100) {
-    *target++ = static_cast<char>(code);
-  } else if (code != kNoBytes) {
-    *target++ = static_cast<char>(code >> 8);
-    *target++ = static_cast<char>(code & 0xFF);
-  }
-  return target;
+// Writes both bytes whatever the length: the caller leaves room for two.
+char* Put(const Bytes& b, char* target) {
+  std::memcpy(target, b.bytes, 2);
+  return target + b.length;
 }
 
 }  // namespace
@@ -231,7 +206,7 @@ bool GbkTablesReady() {
 
 void DecodeGbk(const char*& source, const char* end, char16_t*& target, char16_t* targetEnd) {
   const Tables& t = *Get();
-  const std::uint32_t* single = t.single.data();
+  const char16_t* single = t.single.data();
   const std::uint32_t* pair = t.pair.data();
   const auto* s = reinterpret_cast<const std::uint8_t*>(source);
   const auto* e = reinterpret_cast<const std::uint8_t*>(end);
@@ -245,12 +220,12 @@ void DecodeGbk(const char*& source, const char* end, char16_t*& target, char16_t
       d += n;
       continue;
     }
-    std::uint32_t alone = single[b];
-    if (!(alone & kLead) || s + 1 == e) {
-      *d++ = static_cast<char16_t>(alone);
+    if (s + 1 == e) {
+      *d++ = single[b];
       ++s;
       continue;
     }
+    // Rows of bytes that start no pair hold the byte alone, taking one.
     std::uint32_t entry = pair[b << 8 | s[1]];
     *d++ = static_cast<char16_t>(entry);
     // A branch, not a conditional move: the next byte's address must not
@@ -266,7 +241,7 @@ void DecodeGbk(const char*& source, const char* end, char16_t*& target, char16_t
 }
 
 void EncodeGbk(const char16_t*& source, const char16_t* end, char*& target, char* targetEnd) {
-  const Tables& t = *Get();
+  const Bytes* encode = Get()->encode.data();
   const char16_t* s = source;
   char* d = target;
   while (s < end) {
@@ -287,7 +262,7 @@ void EncodeGbk(const char16_t*& source, const char16_t* end, char*& target, char
       UConverter* c = ThreadConverter();
       int n = c ? EncodeWithIcu(c, s, 2, out) : -1;
       if (n < 0 || n > 4)
-        d = Put(t.encode[u], d);  // only if ICU fails after it built the tables
+        d = Put(encode[u], d);  // only if ICU fails after it built the tables
       else
         d = std::copy(out, out + n, d);
       s += 2;
@@ -295,7 +270,7 @@ void EncodeGbk(const char16_t*& source, const char16_t* end, char*& target, char
     }
     if (targetEnd - d < 2)
       break;
-    d = Put(t.encode[u], d);
+    d = Put(encode[u], d);
     ++s;
   }
   source = s;
