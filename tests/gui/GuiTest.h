@@ -2,8 +2,10 @@
 // a test's own query routine, and waiting on the GUI thread without blocking it.
 #pragma once
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -30,6 +32,14 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) 
 
 inline void PumpFor(int ms) {
   PumpUntil([] { return false; }, ms);
+}
+
+inline int PixelsOf(const QImage& image, QColor colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == colour;
+  }
+  return count;
 }
 
 inline std::unique_ptr<MainWindow> MakeQueryWindow(QueryRoutine query) {

@@ -112,6 +112,23 @@ TEST(Controls, AppendShowsTheEndAndSelectionStartTheTop) {
   EXPECT_EQ(log->textCursor().position(), 1);
 }
 
+// Writes that come faster than frames are painted once; the last state of a
+// burst must still reach the screen without any further write.
+TEST(Controls, TheEndOfABurstOfWritesIsPainted) {
+  auto window = MakeQueryWindow({});
+  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
+  const QColor text = log->palette().color(QPalette::Active, QPalette::Text);
+  RunWorker(*window, [](WindowControls& controls) {
+    controls.SetText(ControlId::编辑框_日志1, "");
+    for (int i = 0; i < 100; ++i) {
+      controls.SetText(ControlId::编辑框_日志1, "");
+      controls.AppendText(ControlId::编辑框_日志1, "MMMMMMMMMMMMMMMMMMMM\r\n");
+    }
+  });
+  PumpFor(100);
+  EXPECT_GT(PixelsOf(log->grab().toImage(), text), 20);
+}
+
 TEST(Controls, TextTheUserTypesIsWhatTheNextReadGives) {
   auto window = MakeQueryWindow({});
   auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);

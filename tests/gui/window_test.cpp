@@ -129,14 +129,6 @@ TEST(Window, CreatedEventShowsTheLogoStretched) {
   EXPECT_TRUE(picture->pixmap().isNull());
 }
 
-int PixelsOf(const QImage& image, QColor colour) {
-  int count = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == colour;
-  }
-  return count;
-}
-
 TEST(Window, LogSelectionIsHiddenWithoutFocus) {
   auto window = MakeQueryWindow({});
   QApplication::setActiveWindow(window.get());

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -43,6 +44,21 @@ QString Tail(const QString& text) {
   if (text.at(text.size() - size).isLowSurrogate())
     --size;
   return text.right(size);
+}
+
+// A query writes the log many times between two frames of the screen, and
+// painting every state would cost most of the query's time: writes that
+// follow one another within a frame are painted once, at its end.
+constexpr int kFrameMs = 16;
+
+void PaintOncePerFrame(QWidget* viewport, QElapsedTimer& lastWrite) {
+  const bool burst = lastWrite.isValid() && lastWrite.elapsed() < kFrameMs;
+  lastWrite.start();
+  if (!burst || !viewport->updatesEnabled())
+    return;
+  viewport->setUpdatesEnabled(false);
+  // Enabling updates repaints the whole viewport.
+  QTimer::singleShot(kFrameMs, viewport, [viewport] { viewport->setUpdatesEnabled(true); });
 }
 
 // Calls `reached` before the box takes focus or a drop.
@@ -162,6 +178,7 @@ TextValue LogBox::Read() {
 }
 
 TextValue LogBox::Write(const TextValue& before, const TextValue& after) {
+  PaintOncePerFrame(edit_->viewport(), lastWrite_);
   QTextDocument* document = edit_->document();
   std::optional<BoxEdit> edit;
   if (aligned_)
@@ -188,6 +205,7 @@ TextValue LogBox::Write(const TextValue& before, const TextValue& after) {
 }
 
 TextValue LogBox::Insert(const TextValue& text) {
+  PaintOncePerFrame(edit_->viewport(), lastWrite_);
   edit_->moveCursor(QTextCursor::End);
   const QString shown = MultiLineToQt(text);
   WithoutUndo(*edit_->document(), [&] { edit_->insertPlainText(shown); });
@@ -196,6 +214,7 @@ TextValue LogBox::Insert(const TextValue& text) {
 }
 
 void LogBox::SetSelectionStart(int offset) {
+  PaintOncePerFrame(edit_->viewport(), lastWrite_);
   QTextCursor cursor(edit_->document());
   cursor.setPosition(MultiLinePosition(*edit_->document(), offset));
   edit_->setTextCursor(cursor);

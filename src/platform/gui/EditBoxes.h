@@ -3,6 +3,7 @@
 // in the program's bytes until the user changes it. GUI thread only.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <cstdint>
 #include <memory>
@@ -91,6 +92,7 @@ class LogBox final : public EditBox {
 
   QPlainTextEdit* edit_;
   QMetaObject::Connection changed_;
+  QElapsedTimer lastWrite_;
   // The document holds one character per box character of the known text,
   // so that positions can be worked out from the bytes.
   bool aligned_ = true;

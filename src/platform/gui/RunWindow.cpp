@@ -40,7 +40,10 @@ void ScreenshotOnRequest(MainWindow& window) {
   auto* poll = new QTimer(&window);
   QElapsedTimer started;
   started.start();
-  QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, started, file] {
+  // The picture is taken one poll after the work ends, so that what it wrote
+  // last has been painted.
+  auto settled = std::make_shared<bool>(false);
+  QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, started, file, settled] {
     const qint64 waited = started.elapsed();
     if (waited < kShownMilliseconds)
       return;
@@ -48,6 +51,9 @@ void ScreenshotOnRequest(MainWindow& window) {
       if (waited < kLongestWaitMilliseconds)
         return;
       std::fputs("the work held for the screenshot did not finish in time\n", stderr);
+    } else if (!*settled) {
+      *settled = true;
+      return;
     }
     poll->stop();
     if (!window.grab().save(file, "PNG"))
