@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/codepage/GbkTable.h"
+#include "platform/codepage/Utf8.h"
 #include "platform/components/Components.h"
 
 namespace {
@@ -27,6 +28,8 @@ struct Charset {
   ByteSet byteOrderMark;
   // Code page 936, which the GBK tables convert as ICU does, only faster.
   bool gbk = false;
+  // UTF-8, well-formed stretches of which decode without ICU.
+  bool utf8 = false;
 };
 
 std::string LowerAscii(std::u16string_view name) {
@@ -87,8 +90,10 @@ std::optional<Charset> ResolveCharset(std::u16string_view requested) {
     return std::nullopt;
   Charset charset{converter, {}};
   std::string canonical = ucnv_getName(probe.get(), &status);
-  if (canonical == "UTF-8")
+  if (canonical == "UTF-8") {
     charset.byteOrderMark = {0xEF, 0xBB, 0xBF};
+    charset.utf8 = true;
+  }
   if (canonical == "UTF-16LE")
     charset.byteOrderMark = {0xFF, 0xFE};
   if (canonical == "UTF-16BE")
@@ -112,13 +117,51 @@ Converter OpenConverter(const Charset& charset) {
 // case: large texts then touch only the memory they fill.
 constexpr std::size_t kChunk = 64 * 1024;
 
+// Well-formed UTF-8 decodes directly; ICU judges only the ill-formed
+// stretches. One ends before the next byte that can start a sequence,
+// where ICU, which never takes such a byte into an ill-formed sequence,
+// starts afresh too, so the result is ICU's for the whole text.
+bool DecodeUtf8(const Charset& charset, const char* source, const char* end, std::u16string& out) {
+  Converter c;
+  char16_t buffer[kChunk];
+  while (source < end) {
+    char16_t* target = buffer;
+    DecodeWellFormedUtf8(source, end, target, buffer + kChunk);
+    out.append(buffer, target);
+    if (source == end || buffer + kChunk - target < 2)
+      continue;  // done, or the buffer is full
+    const char* stop = source + 1;
+    while (stop < end && !StartsUtf8Sequence(static_cast<unsigned char>(*stop))) ++stop;
+    if (!c && !(c = OpenConverter(charset)))
+      return false;
+    ucnv_resetToUnicode(c.get());
+    UErrorCode status = U_ZERO_ERROR;
+    do {
+      status = U_ZERO_ERROR;
+      target = buffer;
+      ucnv_toUnicode(c.get(), &target, buffer + kChunk, &source, stop, nullptr, true, &status);
+      out.append(buffer, target);
+    } while (status == U_BUFFER_OVERFLOW_ERROR);
+    if (U_FAILURE(status))
+      return false;
+  }
+  return true;
+}
+
 bool Decode(const Charset& charset, const std::uint8_t* data, std::size_t size,
             std::u16string& out) {
+  const char* source = reinterpret_cast<const char*>(data);
+  const char* end = source + size;
   if (charset.gbk && GbkTablesReady()) {
     out.clear();
     out.reserve(size);
-    AppendGbkAsUtf16(std::string_view(reinterpret_cast<const char*>(data), size), out);
+    AppendGbkAsUtf16(std::string_view(source, size), out);
     return true;
+  }
+  if (charset.utf8) {
+    out.clear();
+    out.reserve(size);
+    return DecodeUtf8(charset, source, end, out);
   }
   Converter c = OpenConverter(charset);
   if (!c)
@@ -126,8 +169,6 @@ bool Decode(const Charset& charset, const std::uint8_t* data, std::size_t size,
   out.clear();
   out.reserve(size / 2);
   char16_t buffer[kChunk];
-  const char* source = reinterpret_cast<const char*>(data);
-  const char* end = source + size;
   UErrorCode status = U_ZERO_ERROR;
   do {
     status = U_ZERO_ERROR;
