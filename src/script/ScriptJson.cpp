@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/com/Com.h"
+#include "script/PlainJson.h"
 #include "script/loader.h"
 #include "text/TextOps.h"
 
@@ -98,7 +99,16 @@ bool ScriptJson::Parse(const TextValue& text) {
   if (engine.IsEmpty())
     return false;
   Run("var " + varName + "=null");
-  engine.CallNone("AddCode", {Variant::FromText("var " + varName + "=eval(" + text + ")")});
+  if (IsPlainJsonContainer(text)) {
+    engine.CallNone("AddCode", {Variant::FromText("var " + varName + "=JSON.parse(" +
+                                                  ScriptStringLiteral(text) + ")")});
+  } else if (const std::string_view callee = JsonCallee(text);
+             !callee.empty() && Eval("typeof " + TextValue(callee)) != "function") {
+    // A callback the engine lacks, as in a JSONP answer: the call fails and
+    // the document stays null.
+  } else {
+    engine.CallNone("AddCode", {Variant::FromText("var " + varName + "=eval(" + text + ")")});
+  }
   return EvalBool("null !=" + varName);
 }
 

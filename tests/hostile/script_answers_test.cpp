@@ -30,12 +30,20 @@ std::string FiftyMegabyteAnswer() {
   return answer + "})";
 }
 
+// About 50 MB of distinct numbers, as many literals as a script can hold.
+std::string FiftyMegabytesOfNumbers() {
+  std::string answer = "_jqjsp([";
+  for (int i = 0; answer.size() < 50'000'000; ++i) answer += std::to_string(i) + ".25,";
+  return answer + "0])";
+}
+
 const std::vector<HostileScript>& HostileScripts() {
   static const std::vector<HostileScript> scripts = {
       {"loop", "_jqjsp((function(){for(;;){}})())"},
       {"allocation without end",
        "_jqjsp((function(){var a=[];for(var i=0;;i++){a.push(new Array(4096).join('x')+i)}})())"},
       {"50 MB", FiftyMegabyteAnswer()},
+      {"50 MB of numbers", FiftyMegabytesOfNumbers()},
       // The engine's stack holds about half a million list items: past that
       // it would write beyond its end.
       {"a list of 600000 items", "[" +

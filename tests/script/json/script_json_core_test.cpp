@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "platform/codepage/CodePage.h"
@@ -46,6 +47,17 @@ TEST_F(ScriptJsonCore, ParseResultAndDocumentAfterwards) {
       {"'no such code'", false, "null"},
       // A call of a function the engine has is taken.
       {"get__count([1,2])", true, "2"},
+      {"Object({\"a\":1})", true, "{\"a\":1}"},
+      // Operators that look like calls.
+      {"void({\"a\":1})", false, ""},
+      {"delete({\"a\":1})", true, "true"},
+      // A control character that a script string takes and JSON does not.
+      {"{\"t\":\"a\tb\"}", true, "{\"t\":\"a\\tb\"}"},
+      // Quotes, backslashes, escapes and a line break between members.
+      {"{\"q\":\"it's \\\"x\\\" \\\\ \\n \\u0041\",\r\n\"n\":-1.5e3}", true,
+       "{\"q\":\"it's \\\"x\\\" \\\\ \\n A\",\"n\":-1500}"},
+      // A double-byte character whose second byte is a backslash.
+      {"[\"\x81\x5C'\"]", true, "[\"\x81\x5C'\"]"},
   };
   for (const Case& c : cases) {
     ScriptJson json;
@@ -165,6 +177,21 @@ TEST_F(ScriptJsonCore, HostileAnswersEndWithinTheBudget) {
     EXPECT_TRUE(json.Parse("{\"next\":true}"));
     EXPECT_EQ(json.ToJson(), "{\"next\":true}");
   }
+}
+
+// Compiling a literal costs time that grows with the square of its distinct
+// values: such a text must not need compiling.
+TEST_F(ScriptJsonCore, ManyDistinctValuesParseWithinTheBudget) {
+  std::string list = "[";
+  for (int i = 0; i < 300'000; ++i) list += std::to_string(i) + ".5,";
+  list += "0]";
+  ScriptJson json;
+  EXPECT_TRUE(json.Parse(list));
+  EXPECT_EQ(json.Count(), 300'001);
+  EXPECT_EQ(json.GetText("[299999]"), "299999.5");
+  // As a JSONP answer whose callback the engine lacks.
+  EXPECT_FALSE(json.Parse("cb(" + list + ")"));
+  EXPECT_EQ(json.ToJson(), "null");
 }
 
 TEST_F(ScriptJsonCore, CallOfAMissingFunctionFailsAtOnce) {
