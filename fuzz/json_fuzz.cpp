@@ -1,23 +1,12 @@
 // ScriptJson::Parse over an arbitrary answer, as the workflow runs a trace
 // answer, then the document read back in the ways the workflow reads it.
-#include <QCoreApplication>
 #include <cstdint>
 
+#include "FuzzApplication.h"
 #include "FuzzSupport.h"
 #include "script/ScriptJson.h"
 
 namespace {
-
-// The script engine needs an application object; this program has no main()
-// of its own under libFuzzer.
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "json_fuzz";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app =
-      QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-  (void)app;
-}
 
 bool IsJsonType(int type) {
   for (int known :

@@ -2,24 +2,15 @@
 // against the script they stand for: a text taken as plain JSON gives what
 // its evaluation as script gives, and a call of a name the engine lacks fails
 // as script too.
-#include <QCoreApplication>
 #include <cstdint>
 
+#include "FuzzApplication.h"
 #include "FuzzSupport.h"
 #include "platform/com/Com.h"
 #include "platform/com/ComObject.h"
 #include "script/PlainJson.h"
 
 namespace {
-
-void EnsureApplication() {
-  static int argc = 1;
-  static char name[] = "plain_json_fuzz";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication* app =
-      QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-  (void)app;
-}
 
 TextValue EvalText(const ComObject& engine, const TextValue& script) {
   return engine.CallText("Eval", {Variant::FromText(script)});
