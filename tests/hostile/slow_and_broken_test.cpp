@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hostile/Hostile.h"
+#include "platform/net/HttpTransfer.h"
 #include "support/TestServer.h"
 
 namespace {
@@ -92,6 +93,35 @@ TEST(EndlessBody, CallEndsWhenThePeerStopsAndMemoryFollowsWhatArrived) {
     EXPECT_EQ(got.body.find_first_not_of('x'), std::string::npos) << client.name;
     // The body, one copy of it while it is handed over, and slack.
     EXPECT_LT(growth, 3 * static_cast<std::int64_t>(kSent) + kAllocatorSlack) << client.name;
+    ExpectNextCallWorks(client);
+  }
+}
+
+TEST(EndlessBody, ABodyWithoutEndStopsAtTheLimit) {
+  // A peer that would send for ever: the call ends once the body reaches the
+  // transport's limit (lowered here from its 1 GiB), with that much of it.
+  constexpr std::size_t kLimit = 16 * 1024 * 1024;
+  struct LimitGuard {
+    std::size_t before = MaxBodyBytes();
+    LimitGuard() { SetMaxBodyBytes(kLimit); }
+    ~LimitGuard() { SetMaxBodyBytes(before); }
+  } guard;
+  TestServer server;
+  server.SetRawHandler([](const RecordedRequest&, ServerConnection& connection) {
+    if (!connection.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"))
+      return;
+    // Bounded only so that a client without the limit fails instead of hanging.
+    const std::string block(64 * 1024, 'x');
+    for (std::size_t sent = 0; sent < 4 * kLimit && connection.Send(block); sent += block.size()) {
+    }
+    connection.Close();
+  });
+  for (const NamedClient& client : kClients) {
+    std::int64_t base = StartMemoryWatch();
+    Fetched got = client.fetch(server.Url("/endless"));
+    EXPECT_EQ(got.body.size(), kLimit) << client.name;
+    EXPECT_LT(PeakGrowth(base), 3 * static_cast<std::int64_t>(kLimit) + kAllocatorSlack)
+        << client.name;
     ExpectNextCallWorks(client);
   }
 }

@@ -4,6 +4,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -103,6 +104,18 @@ bool SetExtraTrustedCaFile(const std::string& pemPath) {
   std::lock_guard lock(trustMutex);
   extraTrust = std::move(list);
   return true;
+}
+
+namespace {
+std::atomic<std::size_t> maxBodyBytes{kDefaultMaxBodyBytes};
+}  // namespace
+
+void SetMaxBodyBytes(std::size_t bytes) {
+  maxBodyBytes = bytes;
+}
+
+std::size_t MaxBodyBytes() {
+  return maxBodyBytes;
 }
 
 void ClearProcessCookies() {

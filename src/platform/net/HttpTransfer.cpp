@@ -237,6 +237,9 @@ struct HttpTransfer::State {
   int status = 0;
   bool headersDone = false;
   bool malformed = false;  // the server's answer began with no status line
+  bool tooLong = false;    // the body went past maxBody
+  std::size_t maxBody = MaxBodyBytes();
+  std::size_t bodyBytes = 0;
   bool transferDone = false;
   CURLcode result = CURLE_OK;
   HttpError error = HttpError::None;
@@ -327,8 +330,14 @@ struct HttpTransfer::State {
       state->buffer.erase(0, state->readPos);
       state->readPos = 0;
     }
-    state->buffer.append(data, size * count);
+    const std::size_t fits = std::min(size * count, state->maxBody - state->bodyBytes);
+    state->buffer.append(data, fits);
+    state->bodyBytes += fits;
     state->lastActivity = Clock::now();
+    if (fits < size * count) {
+      state->tooLong = true;
+      return 0;
+    }
     return size * count;
   }
 
@@ -520,6 +529,7 @@ bool HttpTransfer::State::StartHop() {
   result = CURLE_OK;
   buffer.clear();
   readPos = 0;
+  bodyBytes = 0;
   paused = false;
   lastUpload = lastDownload = 0;
   bodySent = false;
@@ -552,7 +562,7 @@ void HttpTransfer::State::TakeFinished() {
       bodyState = BodyState::Complete;
       continue;
     }
-    Fail(malformed ? HttpError::ReceiveFailed : ErrorOf(result));
+    Fail(malformed || tooLong ? HttpError::ReceiveFailed : ErrorOf(result));
   }
 }
 

@@ -7,6 +7,9 @@
 // about kBodyBufferBound bytes wait in memory, the connection is paused
 // beyond that and resumed as the reader drains it.
 //
+// A body that goes on past MaxBodyBytes() (1 GiB unless set) ends there as
+// a failed one: an endless answer cannot take all memory.
+//
 // Always on: TLS verification (a private CA is trusted only through
 // SetExtraTrustedCaFile); http and https only, also for redirects; a URL,
 // method, user agent or header line holding a byte below 0x20 or 0x7F is
@@ -34,6 +37,7 @@ inline constexpr long kDefaultSendTimeoutMs = 30'000;     // longest idle while 
 inline constexpr long kDefaultReceiveTimeoutMs = 30'000;  // longest idle while receiving
 inline constexpr int kDefaultMaxRedirects = 10;
 inline constexpr std::size_t kBodyBufferBound = 256 * 1024;
+inline constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{1} << 30;
 
 enum class CookieMode {
   None,          // no cookie engine: only Cookie lines the caller gives
@@ -130,6 +134,11 @@ class HttpTransfer {
 // later TLS exchange, in addition to the system's. An empty path removes them.
 // False (and no change) when the file cannot be read or holds no certificate.
 bool SetExtraTrustedCaFile(const std::string& pemPath);
+
+// Process-wide: the most body bytes an exchange delivers; a longer body ends
+// after them, failed (ReceiveFailed). Applies to exchanges that start later.
+void SetMaxBodyBytes(std::size_t bytes);
+std::size_t MaxBodyBytes();
 
 // Empties the process-wide cookie store.
 void ClearProcessCookies();
