@@ -175,7 +175,10 @@ class Reader {
     return std::string_view("\"\\/bfnrt").find(c) != std::string_view::npos;
   }
 
+  // JSON.parse refuses a number beyond the range of a double, which a
+  // literal takes as 0 or Infinity: only numbers far inside it are plain.
   bool Number() {
+    const std::size_t start = at_;
     Take('-');
     if (Take('0')) {
       // A leading zero stands alone: "01" would be an octal literal in script.
@@ -189,11 +192,16 @@ class Reader {
     if (Take('e') || Take('E')) {
       if (!Take('+'))
         Take('-');
-      if (!Digits())
+      const std::size_t exponent = at_;
+      if (!Digits() || at_ - exponent > kMaxExponentDigits)
         return false;
     }
-    return true;
+    return at_ - start <= kMaxNumberLength;
   }
+
+  // Within these, a number's magnitude stays between 1e-200 and 1e200.
+  static constexpr std::size_t kMaxExponentDigits = 2;
+  static constexpr std::size_t kMaxNumberLength = 100;
 
   bool Digits() {
     const std::size_t start = at_;

@@ -51,6 +51,8 @@ TEST_F(ScriptJsonCore, ParseResultAndDocumentAfterwards) {
       // Operators that look like calls.
       {"void({\"a\":1})", false, ""},
       {"delete({\"a\":1})", true, "true"},
+      // Numbers beyond a double's range, which JSON.parse refuses.
+      {"[1e400, -1e-400]", true, "[null,0]"},
       // A control character that a script string takes and JSON does not.
       {"{\"t\":\"a\tb\"}", true, "{\"t\":\"a\\tb\"}"},
       // Quotes, backslashes, escapes and a line break between members.
