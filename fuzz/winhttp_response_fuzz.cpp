@@ -49,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Both cookie variables hold the merged text.
   Check(cookies == returnedCookies);
   // Without a charset declaration the text is the body up to its first NUL.
+  // The declaration is looked for by a pattern over characters, which may
+  // begin on any byte of broken GBK: any "charset" in the bytes counts.
   const TextValue body(bytes.begin(), bytes.end());
-  if (!ContainsText(body, "charset", true))
+  if (ToLowerAscii(body).find("charset") == TextValue::npos)
     Check(text == body.substr(0, body.find('\0')));
   return 0;
 }
