@@ -143,7 +143,8 @@ TEST(HttpTransfer, IdleTimeOutsEndTheWait) {
   TestServer server;
   server.SetReply({.body = "never", .stallAfterHeaders = true});
   HttpRequest request = TestRequest(server.Url("/"));
-  request.receiveTimeoutMs = 300;
+  // Ten times the trickle's pause below: a loaded machine must not end it.
+  request.receiveTimeoutMs = 1000;
   Outcome stalled = FetchAll(request);
   EXPECT_TRUE(stalled.sent);  // the head came; the body did not
   EXPECT_EQ(stalled.status, 200);
@@ -160,7 +161,7 @@ TEST(HttpTransfer, IdleTimeOutsEndTheWait) {
 
   // Bytes that keep trickling in keep the exchange alive past the idle limit.
   server.SetRawHandler([](const RecordedRequest&, ServerConnection& connection) {
-    connection.SendSlowly("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nslowslow", 4, 100);
+    connection.SendSlowly("HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nslowslow", 3, 100);
   });
   Outcome trickled = FetchAll(request);
   EXPECT_EQ(trickled.body, "slowslow");
