@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "http/BodyRoom.h"
 #include "http/Cookies.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/com/Com.h"
@@ -110,17 +111,6 @@ bool SetDword(HINTERNET request, DWORD option, DWORD value) {
 TextValue StatusText(const TextValue& headerBlock) {
   int end = FindText(headerBlock, "\r\n", 10);
   return end < 10 ? TextValue() : MiddleText(headerBlock, 10, end - 10);
-}
-
-// Room for `size` bytes. A big body grows four-fold rather than two-fold:
-// every regrowth copies the body into fresh pages, and capacity that is
-// never written costs address space, not memory.
-void MakeRoom(TextValue& body, std::size_t size) {
-  constexpr std::size_t kFourFoldUpTo = std::size_t{256} << 20;
-  if (size <= body.capacity())
-    return;
-  const std::size_t factor = body.capacity() < kFourFoldUpTo ? 4 : 2;
-  body.reserve(std::max(size, body.capacity() * factor));
 }
 
 void CutEnd(TextValue& text, std::size_t count) {

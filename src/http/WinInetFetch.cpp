@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "http/BodyRoom.h"
 #include "http/Cookies.h"
 #include "http/Url.h"
 #include "platform/wininet/WinInet.h"
@@ -68,17 +69,6 @@ TextValue AnswerCookies(const TextValue& responseHeaders) {
     found += TrimBlanks(piece) + "; ";
   }
   return LeftText(found, static_cast<int>(found.size()) - 2);
-}
-
-// Room for `size` bytes. A big body grows four-fold rather than two-fold:
-// every regrowth copies the body into fresh pages, and capacity that is
-// never written costs address space, not memory.
-void MakeRoom(ByteSet& body, std::size_t size) {
-  constexpr std::size_t kFourFoldUpTo = std::size_t{256} << 20;
-  if (size <= body.capacity())
-    return;
-  const std::size_t factor = body.capacity() < kFourFoldUpTo ? 4 : 2;
-  body.reserve(std::max(size, body.capacity() * factor));
 }
 
 struct Handles {
