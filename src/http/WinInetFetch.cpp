@@ -1,6 +1,5 @@
 #include "http/WinInetFetch.h"
 
-#include <algorithm>
 #include <array>
 
 #include "http/BodyRoom.h"
