@@ -4,21 +4,47 @@
 
 namespace {
 
-char FoldAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
 bool IsLeadByte(char c) {
   return static_cast<unsigned char>(c) >= 0x80;
 }
 
+char FoldAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+char UpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+
+// A GBK trail byte may be an ASCII letter (8C 57, D5 66), so the casing
+// walks by characters and leaves a double-byte character whole.
+template <char (*Change)(char)>
+TextValue ChangeAsciiCase(std::string_view text) {
+  TextValue out(text);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (IsLeadByte(out[i]))
+      ++i;
+    else
+      out[i] = Change(out[i]);
+  }
+  return out;
+}
+
+// `offset` is a character boundary of `text`; a double-byte character of
+// the text compares exactly, so only the pattern's ASCII letters fold.
 bool MatchesAt(std::string_view text, std::size_t offset, std::string_view pattern,
                bool ignoreCase) {
   if (!ignoreCase)
     return text.compare(offset, pattern.size(), pattern) == 0;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (FoldAscii(text[offset + i]) != FoldAscii(pattern[i]))
+    const char c = text[offset + i];
+    if (IsLeadByte(c)) {
+      if (c != pattern[i] || (i + 1 < pattern.size() && text[offset + i + 1] != pattern[i + 1]))
+        return false;
+      ++i;
+    } else if (FoldAscii(c) != FoldAscii(pattern[i])) {
       return false;
+    }
   }
   return true;
 }
@@ -212,18 +238,11 @@ TextValue MiddleText(std::string_view text, int startPos, int count) {
 }
 
 TextValue ToLowerAscii(std::string_view text) {
-  TextValue out(text);
-  for (char& c : out) c = FoldAscii(c);
-  return out;
+  return ChangeAsciiCase<FoldAscii>(text);
 }
 
 TextValue ToUpperAscii(std::string_view text) {
-  TextValue out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 32);
-  }
-  return out;
+  return ChangeAsciiCase<UpperAscii>(text);
 }
 
 int TextToInt(std::string_view text) {

@@ -39,6 +39,8 @@ TextValue RightText(std::string_view text, int count);
 // `count` bytes from the 1-based `startPos`.
 TextValue MiddleText(std::string_view text, int startPos, int count);
 
+// Only single-byte letters change: a double-byte character is stepped over
+// whole, though its trail byte may look like a letter.
 TextValue ToLowerAscii(std::string_view text);
 TextValue ToUpperAscii(std::string_view text);
 

@@ -104,6 +104,36 @@ TEST(Parts, TakeBytesAndGiveEmptyForCountsBelowOne) {
   EXPECT_EQ(ToUpperAscii("aBc\xC4\xE3"), "ABC\xC4\xE3");
 }
 
+TEST(AsciiCase, ChangesSingleByteLettersOnly) {
+  // Trail bytes that are ASCII letters: 學 8C 57 ('W') and 寃 8C 77 ('w'),
+  // 說 D5 66 ('f') and 誇 D5 46 ('F').
+  const std::string xue = "\x8C\x57", yuan = "\x8C\x77", shuo = "\xD5\x66", kua = "\xD5\x46";
+  const std::pair<std::string, std::string> lower[] = {
+      {"HTTP://" + xue + ".CN/", "http://" + xue + ".cn/"},
+      {xue + shuo + "A" + kua, xue + shuo + "a" + kua},
+      {"\x8C", "\x8C"},  // a lead byte that ends the text
+  };
+  for (const auto& [text, expected] : lower) EXPECT_EQ(ToLowerAscii(text), expected) << text;
+  const std::pair<std::string, std::string> upper[] = {
+      {"key=" + shuo + yuan, "KEY=" + shuo + yuan},
+      {"a\x8C", "A\x8C"},
+  };
+  for (const auto& [text, expected] : upper) EXPECT_EQ(ToUpperAscii(text), expected) << text;
+
+  const FindCase finds[] = {
+      {yuan + "=", xue + "=", 1, true, -1},
+      {yuan + "=" + xue + "=", xue + "=", 1, true, 4},
+      {kua + "x", shuo + "X", 1, true, -1},
+      {"A" + shuo + "X", "a" + shuo + "x", 1, true, 1},
+  };
+  for (const FindCase& c : finds) {
+    EXPECT_EQ(FindText(c.text, c.pattern, c.startPos, c.ignoreCase), c.expected)
+        << c.text << " / " << c.pattern;
+  }
+  EXPECT_FALSE(ContainsText(yuan, xue, true));
+  EXPECT_EQ(ReplaceText(yuan + xue, xue, "x", true), yuan + "x");
+}
+
 TEST(TextToInt, ReadsBlanksSignAndDigits) {
   const std::pair<std::string, int> cases[] = {
       {"8080", 8080}, {"  42abc", 42}, {"-7", -7}, {"+3", 3},
