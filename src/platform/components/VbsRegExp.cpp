@@ -199,6 +199,24 @@ void Substitute(const MatchSet& set, std::size_t match, std::u16string_view repl
   }
 }
 
+// The component's "\v" is the vertical tab alone; PCRE2's is any vertical
+// space, line feed included, and PCRE2 has no option to change it.
+std::u16string WithVerticalTabEscapes(std::u16string_view pattern) {
+  std::u16string out;
+  out.reserve(pattern.size());
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == u'\\' && i + 1 < pattern.size() && pattern[i + 1] == u'v') {
+      out += u"\\x0B";
+      ++i;
+    } else {
+      out.push_back(pattern[i]);
+      if (pattern[i] == u'\\' && i + 1 < pattern.size())
+        out.push_back(pattern[++i]);
+    }
+  }
+  return out;
+}
+
 class RegExp : public Dispatch {
  public:
   RegExp()
@@ -271,9 +289,10 @@ class RegExp : public Dispatch {
   bool Compile() {
     if (code_)
       return true;
+    // A back-reference to a group that took no part matches the empty text.
     std::uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_ALT_BSUX |
                             PCRE2_ALLOW_EMPTY_CLASS | PCRE2_DOLLAR_ENDONLY |
-                            PCRE2_NEVER_BACKSLASH_C;
+                            PCRE2_NEVER_BACKSLASH_C | PCRE2_MATCH_UNSET_BACKREF;
     if (ignoreCase_)
       options |= PCRE2_CASELESS;
     if (multiline_)
@@ -285,8 +304,9 @@ class RegExp : public Dispatch {
     pcre2_set_newline(compileContext.get(), PCRE2_NEWLINE_ANYCRLF);
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
-    code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern_.data()), pattern_.size(),
-                              options, &error, &errorOffset, compileContext.get()));
+    const std::u16string pattern = WithVerticalTabEscapes(pattern_);
+    code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
+                              &error, &errorOffset, compileContext.get()));
     if (!code_)
       return false;
     // Without JIT the interpreter runs the same pattern under the same limits.

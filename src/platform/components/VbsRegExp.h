@@ -8,8 +8,10 @@
 //
 // Syntax follows the component's: lazy quantifiers, ASCII-only \w \d \s, a
 // "}" or "{" that forms no quantifier is literal, "[^]" matches anything,
-// \uhhhh and \xhh escapes. A line break is CR, LF or CR LF: "." matches
-// neither CR nor LF, and with Multiline "^" and "$" match at either.
+// \uhhhh and \xhh escapes, "\v" the vertical tab alone; a back-reference
+// to a group that took no part matches the empty text. A line break is CR,
+// LF or CR LF: "." matches neither CR nor LF, and with Multiline "^" and "$"
+// match at either.
 //
 // Every search runs under the limits below, with a JIT stack of its own per
 // component. A search that hits one fails the call exactly like a pattern

@@ -79,6 +79,28 @@ TEST_F(RegExpTest, Semantics) {
   }
 }
 
+// Where PCRE2's own syntax differs from the component's.
+TEST_F(RegExpTest, UnsetBackReferencesAndVerticalTabAsTheComponentReadsThem) {
+  const struct {
+    std::u16string pattern;
+    std::u16string subject;
+    Found found;
+  } cases[] = {
+      {u"(a)?b\\1", u"b", {u"0:b"}},
+      {u"(a)?b\\1", u"aba", {u"0:aba"}},
+      {u"(a)|\\1b", u"b", {u"0:b"}},
+      {u"a\\v", u"a\n a\r a\f a\u2028", {}},
+      {u"a\\v", u"a\n a\v", {u"3:a\v"}},
+      {u"[\\v]", u"\n\r\v", {u"2:\v"}},
+      {u"\\v1", u"\v1", {u"0:\v1"}},
+      {u"\\\\v", u"\\v\v", {u"0:\\v"}},  // an escaped backslash, then a letter v
+  };
+  for (const auto& c : cases) {
+    Set(c.pattern);
+    EXPECT_EQ(Matches(c.subject), c.found) << "pattern #" << (&c - cases);
+  }
+}
+
 TEST_F(RegExpTest, MatchAndSubMatches) {
   Set(u"(\\d+)(x)?-(\\w)");
   ComObject matches = regExp.CallObject("Execute", {Variant(u"\u4e2d 12-a 3x-b")});
