@@ -33,6 +33,27 @@ TEST(ConvertCharset, Utf8ToGbk) {
   }
 }
 
+// Characters without a GBK form that show nothing still leave a "?"; only
+// a byte-order mark that opens the data is no character.
+TEST(ConvertCharset, InvisibleCharactersBecomeTheDefaultCharacter) {
+  const struct {
+    const char* from;
+    ByteSet data;
+    ByteSet gbk;
+  } cases[] = {
+      {"UTF-8", Bytes("a\u200Bb"), Bytes("a?b")},     // zero-width space
+      {"UTF-8", Bytes("\u2764\uFE0F"), Bytes("??")},  // a heart and its variation selector
+      {"UTF-8", Bytes("a\uFEFFb"), Bytes("a?b")},
+      {"UTF-8", Bytes("\uFEFFab"), Bytes("ab")},
+      {"unicode", {0xFF, 0xFE, 'a', 0, 0xFF, 0xFE, 'b', 0}, Bytes("a?b")},
+  };
+  for (const auto& c : cases) {
+    TextValue from = c.from;
+    TextValue to = "GBK";
+    EXPECT_EQ(ConvertCharset(c.data, from, to), c.gbk) << "case #" << (&c - cases);
+  }
+}
+
 TEST(ConvertCharset, EmptyNamesBecomeTheDefaultsInTheCallersVariables) {
   TextValue from;
   TextValue to;

@@ -1,7 +1,10 @@
 #include "platform/codepage/CodePage.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ucnv.h>
+#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 
 #include <memory>
 
@@ -23,6 +26,50 @@ UConverter* Gbk() {
 std::u16string_view UpToNul(std::u16string_view wide) {
   std::size_t nul = wide.find(u'\0');
   return nul == std::u16string_view::npos ? wide : wide.substr(0, nul);
+}
+
+void AppendCodePoint(std::u16string& out, UChar32 c) {
+  if (U_IS_BMP(c)) {
+    out.push_back(static_cast<char16_t>(c));
+  } else {
+    out.push_back(U16_LEAD(c));
+    out.push_back(U16_TRAIL(c));
+  }
+}
+
+// The platform's composite check: a base character followed by a combining
+// mark becomes the precomposed character where there is one, so e + U+0301
+// finds GBK's é. Only such pairs compose; nothing else is normalised.
+void ComposeMarks(std::u16string& wide) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+  if (U_FAILURE(status))
+    return;
+  const auto size = static_cast<int32_t>(wide.size());
+  // The span ends at a boundary before the first character that might
+  // compose; almost every text has none.
+  const int32_t from = unorm2_spanQuickCheckYes(nfc, wide.data(), size, &status);
+  if (U_FAILURE(status) || from >= size)
+    return;
+  std::u16string out(wide, 0, static_cast<std::size_t>(from));
+  std::size_t baseAt = std::u16string::npos;  // in `out`: the character a mark may join
+  UChar32 base = 0;
+  for (int32_t i = from; i < size;) {
+    UChar32 c;
+    U16_NEXT(wide.data(), i, size, c);
+    UChar32 composed = -1;
+    if (baseAt != std::u16string::npos && u_getCombiningClass(c) != 0)
+      composed = unorm2_composePair(nfc, base, c);
+    if (composed >= 0) {
+      out.resize(baseAt);
+      c = composed;
+    } else {
+      baseAt = out.size();
+    }
+    base = c;
+    AppendCodePoint(out, c);
+  }
+  wide = std::move(out);
 }
 
 }  // namespace
@@ -99,6 +146,7 @@ TextValue Utf16ToGbk(const ByteSet& wide) {
       break;
     chars.push_back(ch);
   }
+  ComposeMarks(chars);
   return WideToGbk(chars);
 }
 

@@ -1,8 +1,8 @@
 // Conversions between the program's code page (936, GBK) and UTF-16/UTF-8.
 //
 // Characters that GBK lacks become its best-fit character where one exists,
-// else its default character "?". Every conversion from UTF-16 stops at the
-// first NUL character.
+// else its default character "?", never nothing, invisible ones included.
+// Every conversion from UTF-16 stops at the first NUL character.
 #pragma once
 
 #include <string>
@@ -12,7 +12,8 @@
 
 // UTF-16LE bytes of `text` followed by one NUL character; empty for empty.
 ByteSet GbkToUtf16(const TextValue& text);
-// The UTF-16LE characters of `wide` up to the first NUL, in GBK.
+// The UTF-16LE characters of `wide` up to the first NUL, in GBK. A base
+// character and a combining mark are composed first (e + U+0301 is é).
 TextValue Utf16ToGbk(const ByteSet& wide);
 
 std::u16string GbkToWide(std::string_view text);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/codepage/Ascii.h"
+#include "platform/codepage/IcuSubstitute.h"
 
 namespace {
 
@@ -161,6 +162,7 @@ UConverter* OpenGbkConverter() {
   ucnv_setSubstChars(c.get(), "?", 1, &status);
   if (U_FAILURE(status))
     return nullptr;
+  SubstituteEveryMissingCharacter(c.get());
   return c.release();
 }
 

@@ -4,8 +4,8 @@
 // (OpenGbkConverter) on first use: every byte, every two-byte sequence and
 // every UTF-16 unit once. The lookups then give exactly what that converter
 // gives, including U+FFFD for invalid bytes, how many bytes an invalid
-// sequence takes, best-fit characters, "?" for characters GBK lacks and
-// nothing for the characters ICU drops as default-ignorable. Characters
+// sequence takes, best-fit characters and "?" for characters GBK lacks,
+// the default-ignorable ones included. Characters
 // outside the BMP, which are rare, still go through ICU one at a time.
 #pragma once
 

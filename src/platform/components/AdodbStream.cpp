@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/codepage/GbkTable.h"
+#include "platform/codepage/IcuSubstitute.h"
 #include "platform/codepage/Utf8.h"
 #include "platform/components/Components.h"
 
@@ -110,6 +111,7 @@ Converter OpenConverter(const Charset& charset) {
   ucnv_setFallback(c.get(), true);
   status = U_ZERO_ERROR;
   ucnv_setSubstString(c.get(), u"?", 1, &status);
+  SubstituteEveryMissingCharacter(c.get());
   return c;
 }
 

@@ -30,6 +30,42 @@ TEST(CodePage, UnrepresentableCharactersBecomeTheDefaultCharacter) {
   EXPECT_EQ(WideToGbk(loneSurrogate + u"b"), "a?b");
 }
 
+ByteSet Utf16Le(std::u16string_view wide) {
+  ByteSet bytes;
+  for (char16_t c : wide) {
+    bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+  }
+  return bytes;
+}
+
+// A base letter and a combining mark compose where GBK has the composite;
+// an invisible character still becomes "?", never nothing.
+TEST(CodePage, MarksComposeAndInvisibleCharactersBecomeTheDefaultCharacter) {
+  const struct {
+    std::u16string wide;
+    TextValue gbk;
+  } cases[] = {
+      {u"e\u0301", "\xA8\xA6"},  // é
+      {u"caf\u00E9 cafe\u0301", "caf\xA8\xA6 caf\xA8\xA6"},
+      {u"u\u0308\u0301", "\xA8\xB6"},  // ǘ, composed one mark at a time
+      {u"\u0435\u0308", "\xA7\xD7"},   // Cyrillic ё
+      {u"\u304B\u3099", "\xA4\xAC"},   // が from か and the voiced mark
+      {u"\u0301e", "?e"},              // a mark with nothing before it
+      {u"x\u0301", "x?"},              // no composite: the mark stays apart
+      {u"\u4E2D\u0301", "\xD6\xD0?"},
+      {u"\uF92C", "\xFD\x9C"},  // a compatibility ideograph stays itself
+      {u"a\u200Bb", "a?b"},
+      {u"a\uFEFFb", "a?b"},
+      {u"\u2764\uFE0F", "??"},
+      {u"\uFEFF", "?"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Utf16ToGbk(Utf16Le(c.wide)), c.gbk) << "case #" << (&c - cases);
+  }
+  EXPECT_EQ(WideToGbk(u"a\u200B\uFE0F\uFEFFb\U000E0001"), "a???b?");
+}
+
 TEST(Collation, OrdersDigitRunsNumericallyAndIsConsistent) {
   EXPECT_LT(lstrcmpA("2018-04-09", "2018-04-10"), 0);
   EXPECT_LT(lstrcmpA("a9", "a10"), 0);

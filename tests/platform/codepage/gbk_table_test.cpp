@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/IcuSubstitute.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ class GbkTableTest : public testing::Test {
     ucnv_setFallback(icu_.get(), true);
     ucnv_setSubstChars(icu_.get(), "?", 1, &status);
     ASSERT_TRUE(U_SUCCESS(status));
+    SubstituteEveryMissingCharacter(icu_.get());
   }
 
   std::u16string IcuDecode(const std::string& bytes) {

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "platform/codepage/IcuSubstitute.h"
 #include "platform/com/Com.h"
 #include "platform/com/ComObject.h"
 
@@ -72,8 +73,10 @@ TEST_F(StreamTest, CharsetNamesAndByteOrderMarks) {
       {"windows-1252", u"\u20ac", {0x80}},
       {"us-ascii", u"A\u00e9", {0x41, 0x3F}},
       {"Shift_JIS", chinese, {0x92, 0x86, 0x95, 0xB6, 0x41}},
-      {"GBK", u"a\u0e01b", {0x61, 0x3F, 0x62}},  // a character GBK lacks
-      {"UTF-8", u"", {}},                        // no mark without text
+      {"GBK", u"a\u0e01b", {0x61, 0x3F, 0x62}},              // a character GBK lacks
+      {"GBK", u"a\u200bb\ufe0f", {0x61, 0x3F, 0x62, 0x3F}},  // invisible ones too
+      {"iso-8859-1", u"\ufeffa", {0x3F, 0x61}},
+      {"UTF-8", u"", {}},  // no mark without text
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Encode(c.charset, c.text), c.bytes) << c.charset;
@@ -125,6 +128,7 @@ TEST_F(StreamTest, GbkConvertsLongTextsExactlyAsIcu) {
   ucnv_setFallback(icu, true);
   ucnv_setSubstString(icu, u"?", 1, &status);
   ASSERT_TRUE(U_SUCCESS(status));
+  SubstituteEveryMissingCharacter(icu);
 
   std::mt19937 random(54936);
   const std::u16string units =
