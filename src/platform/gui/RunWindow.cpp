@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/gui/ControlTable.h"
 #include "platform/gui/MainWindow.h"
@@ -26,14 +27,10 @@ void PlaceCentred(QWidget& window) {
 
 std::atomic<int> screenshotHolds{0};
 
-// For looking at the window without a desktop: VANTREL_SCREENSHOT=file.png
-// saves the window once it has been shown and nothing holds the picture,
+// Saves the window once it has been shown and nothing holds the picture,
 // then closes it.
-void ScreenshotOnRequest(MainWindow& window) {
-  const char* path = std::getenv("VANTREL_SCREENSHOT");
-  if (path == nullptr || *path == '\0')
-    return;
-  const QString file = QString::fromLocal8Bit(path);
+void ScreenshotWhenSettled(MainWindow& window, const std::string& path) {
+  const QString file = QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
   constexpr int kShownMilliseconds = 300;
   constexpr int kPollMilliseconds = 100;
   constexpr int kLongestWaitMilliseconds = 20000;
@@ -73,14 +70,18 @@ void ReleaseScreenshot() {
   --screenshotHolds;
 }
 
-void RunWindow(int argc, char** argv, const WindowEvents& events) {
+void RunWindow(int argc, char** argv, const WindowEvents& events, const std::string& screenshot) {
+  // The program takes no command line: Qt is handed the program's name alone,
+  // so options such as -stylesheet or -platform change nothing.
+  int qtArgc = argc > 0 ? 1 : 0;
   std::unique_ptr<QApplication> ownApp;
   if (QCoreApplication::instance() == nullptr)
-    ownApp = std::make_unique<QApplication>(argc, argv);
+    ownApp = std::make_unique<QApplication>(qtArgc, argv);
   auto* window = new MainWindow(events);
   PlaceCentred(*window);
   window->show();
-  ScreenshotOnRequest(*window);
+  if (!screenshot.empty())
+    ScreenshotWhenSettled(*window, screenshot);
   QApplication::exec();
   // Workers may still be waiting for the window: nothing may be torn down
   // under them, so the process ends here without running any destructor.
