@@ -11,18 +11,25 @@
 #include <memory>
 #include <string>
 
-#include "platform/gui/ControlTable.h"
 #include "platform/gui/MainWindow.h"
 
 namespace {
 
+// The window's outer size: the client area of ControlTable and the dialog
+// frame around it.
+constexpr int kOuterWidth = 756;
+constexpr int kOuterHeight = 447;
+
+// Centred by the outer size, frame included. Qt puts the frame of a top-level
+// window moved before it is shown at that position, so the frame a window
+// manager draws starts there whatever its own size.
 void PlaceCentred(QWidget& window) {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr)
     return;
   const QRect area = screen->geometry();
-  window.move(area.x() + (area.width() - kClientWidth) / 2,
-              area.y() + (area.height() - kClientHeight) / 2);
+  window.move(area.x() + (area.width() - kOuterWidth) / 2,
+              area.y() + (area.height() - kOuterHeight) / 2);
 }
 
 std::atomic<int> screenshotHolds{0};
