@@ -99,6 +99,33 @@ TEST(VantrelTrack, UsageErrorsExitWithTwoAndAUsageLine) {
   }
 }
 
+// --help and --version answer on standard output with 0 wherever they stand,
+// and start no query even when a number is given.
+TEST(VantrelTrack, HelpAndVersionAnswerOnStandardOutput) {
+  struct Case {
+    QStringList arguments;
+    std::vector<std::string> says;
+  };
+  const std::vector<Case> cases = {
+      {{"--help"},
+       {"usage: vantrel-track [--detection-host", "--ca-file PEM", "--json", "--version",
+        "Exit status", "\n  0  ", "\n  1  ", "\n  2  "}},
+      {{"--demo", "VT100001", "--help"}, {"usage: vantrel-track"}},
+      {{"--version"}, {"vantrel-track " VANTREL_PROJECT_VERSION "\n"}},
+      {{"--json", "--version", "VT100001"}, {"vantrel-track " VANTREL_PROJECT_VERSION "\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const ProgramRun run = RunTrack(c.arguments);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    for (const std::string& text : c.says)
+      EXPECT_NE(run.out.find(text), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("隼鸟快运"), std::string::npos) << "a query ran";
+  }
+  EXPECT_EQ(RunTrack({"--version"}).out, "vantrel-track " VANTREL_PROJECT_VERSION "\n");
+}
+
 // The service runs in this test; the program trusts its authority only when
 // told to with --ca-file, so verification is never off.
 TEST(VantrelTrack, TheTraceServiceIsTrustedOnlyThroughCaFile) {

@@ -1,4 +1,5 @@
-# cmake -DBUILD_DIR=... -DPREFIX=... [-DVALIDATE=desktop-file-validate] -P CheckInstall.cmake
+# cmake -DBUILD_DIR=... -DPREFIX=... [-DVALIDATE=desktop-file-validate]
+#       [-DAPPSTREAMCLI=appstreamcli] [-DMAN=man] -P CheckInstall.cmake
 cmake_minimum_required(VERSION 3.25)
 set(failures "")
 macro(fail message)
@@ -76,6 +77,47 @@ string(REPLACE "\\;" ";" categories "${categories}")
 if(NOT "${categories}" MATCHES "^Categories=(.*;)?Utility(;|$)")
   fail("vantrel.desktop is not in the Utility category")
 endif()
+
+# The metainfo names the window's entry, and a store accepts it.
+set(metainfo ${PREFIX}/share/metainfo/net.vantrel.Vantrel.metainfo.xml)
+if(NOT EXISTS ${metainfo})
+  fail("the AppStream metainfo is not in share/metainfo")
+else()
+  file(READ ${metainfo} text)
+  if(NOT text MATCHES "<launchable type=\"desktop-id\">vantrel.desktop</launchable>")
+    fail("the metainfo does not launch vantrel.desktop")
+  endif()
+  if(APPSTREAMCLI)
+    execute_process(COMMAND ${APPSTREAMCLI} validate --no-net ${metainfo}
+      RESULT_VARIABLE result OUTPUT_VARIABLE said ERROR_VARIABLE said)
+    if(NOT result EQUAL 0)
+      fail("appstreamcli validate: ${said}")
+    endif()
+  endif()
+endif()
+
+# man finds each program's page in the installed tree, and the page is about
+# that program and tells its exit status.
+foreach(program vantrel vantrel-demo vantrel-track)
+  set(page ${PREFIX}/share/man/man1/${program}.1.gz)
+  if(NOT EXISTS ${page})
+    fail("share/man/man1/${program}.1.gz is not installed")
+    continue()
+  endif()
+  if(MAN)
+    execute_process(COMMAND ${MAN} -M ${PREFIX}/share/man -w ${program}
+      RESULT_VARIABLE result OUTPUT_VARIABLE found ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT result EQUAL 0 OR NOT found STREQUAL page)
+      fail("man -w ${program} finds '${found}', not the installed page")
+    endif()
+    execute_process(COMMAND ${MAN} -l ${page}
+      RESULT_VARIABLE result OUTPUT_VARIABLE text ERROR_VARIABLE said)
+    if(NOT result EQUAL 0 OR NOT text MATCHES "NAME\n +${program} - "
+       OR NOT text MATCHES "EXIT STATUS")
+      fail("man -l ${page} does not show a page of ${program}: ${said}")
+    endif()
+  endif()
+endforeach()
 
 if(failures)
   list(JOIN failures "\n  " text)

@@ -3,8 +3,8 @@
 // are listed in app/demo/DemoAnswers.h.
 //
 // VANTREL_DEMO_NUMBER=VT100001 types that number and clicks the query button
-// once the window is up; with VANTREL_SCREENSHOT the picture then shows the
-// finished query.
+// once the window is up. VANTREL_SCREENSHOT=file.png saves the window there
+// once it is shown (after that query has finished), then closes it.
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
@@ -20,9 +20,9 @@
 
 namespace {
 
-std::string DemoNumberToType() {
-  const char* number = std::getenv("VANTREL_DEMO_NUMBER");
-  return number == nullptr ? std::string() : std::string(number);
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
 }
 
 }  // namespace
@@ -35,10 +35,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   static const ServiceHosts hosts{demo.DetectionHost(), demo.TraceHost()};
-  static const std::string typed = DemoNumberToType();
+  static const std::string typed = Environment("VANTREL_DEMO_NUMBER");
+  const std::string screenshot = Environment("VANTREL_SCREENSHOT");
   if (typed.empty()) {
-    return RunQueryWindow(argc, argv,
-                          [](WindowControls& controls) { RunTrackingQuery(controls, hosts); });
+    RunWindow(argc, argv, QueryWindowEvents([](WindowControls& controls) {
+                RunTrackingQuery(controls, hosts);
+              }),
+              screenshot);
   }
 
   // The picture waits for the typed number's query, whose worker releases it
@@ -59,5 +62,5 @@ int main(int argc, char** argv) {
     if (window != nullptr)
       QTimer::singleShot(0, window, [window] { window->Click(); });
   };
-  RunWindow(argc, argv, events);
+  RunWindow(argc, argv, events, screenshot);
 }

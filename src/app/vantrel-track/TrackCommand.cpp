@@ -79,8 +79,35 @@ std::string ReadFile(const std::string& path, bool& ok) {
 }  // namespace
 
 const char* TrackUsage() {
-  return "usage: vantrel-track [--detection-host HOST[:PORT]] [--trace-host HOST[:PORT]] "
-         "[--ca-file PEM] [--demo] [--json] NUMBER";
+  return "usage: vantrel-track [--detection-host HOST[:PORT]] [--trace-host HOST[:PORT]]\n"
+         "                     [--ca-file PEM] [--demo] [--json] NUMBER\n"
+         "       vantrel-track --help | --version";
+}
+
+std::string TrackHelp() {
+  return std::string(TrackUsage()) +
+         "\n\n"
+         "Looks up the delivery trace of a courier tracking NUMBER and prints the status\n"
+         "line, then the events newest first (UTF-8).\n"
+         "\n"
+         "  --detection-host HOST[:PORT]  the auto-detection service (plain HTTP)\n"
+         "  --trace-host HOST[:PORT]      the tracking-trace service (HTTPS)\n"
+         "  --ca-file PEM                 also trust the certificates in PEM\n"
+         "  --demo                        ask the demo service that runs inside the program\n"
+         "  --json                        print {\"number\", \"status\", \"log\", \"scratch\"}\n"
+         "  --help                        print this text\n"
+         "  --version                     print the version\n"
+         "\n"
+         "Exit status:\n"
+         "  0  the status line is neither empty nor the unrecognised-number text\n"
+         "  1  it is empty or that text\n"
+         "  2  bad usage, an empty NUMBER included\n"
+         "\n"
+         "The manual page vantrel-track(1) lists the demo numbers.\n";
+}
+
+std::string TrackVersion() {
+  return "vantrel-track " VANTREL_VERSION "\n";
 }
 
 bool ParseTrackArguments(int argc, const char* const* argv, TrackOptions& options,
@@ -92,6 +119,10 @@ bool ParseTrackArguments(int argc, const char* const* argv, TrackOptions& option
     if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
       if (argument == "--") {
         optionsEnded = true;
+      } else if (argument == "--help" || argument == "--version") {
+        // Answered at once, whatever else the command line holds.
+        (argument == "--help" ? options.help : options.version) = true;
+        return true;
       } else if (argument == "--demo") {
         options.demo = true;
       } else if (argument == "--json") {
@@ -155,6 +186,11 @@ int RunTrackCommand(int argc, const char* const* argv, std::ostream& out, std::o
   if (!ParseTrackArguments(argc, argv, options, error)) {
     err << error << "\n" << TrackUsage() << "\n";
     return 2;
+  }
+  if (options.help || options.version) {
+    out << (options.help ? TrackHelp() : TrackVersion());
+    out.flush();
+    return 0;
   }
   ServiceHosts hosts{VANTREL_DETECTION_HOST, VANTREL_TRACE_HOST};
   DemoService demo;

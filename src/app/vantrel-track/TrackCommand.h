@@ -3,6 +3,7 @@
 //
 //   vantrel-track [--detection-host HOST[:PORT]] [--trace-host HOST[:PORT]]
 //                 [--ca-file PEM] [--demo] [--json] NUMBER
+//   vantrel-track --help | --version
 //
 // Exit code 0 when the status line ends neither empty nor with the
 // "unrecognised number" text, 1 otherwise, 2 on a usage error (an empty
@@ -21,6 +22,8 @@ struct TrackOptions {
   std::string caFile;
   bool demo = false;
   bool json = false;
+  bool help = false;  // --help or --version: answered at once, no query
+  bool version = false;
   std::string number;  // UTF-8, as given
 };
 
@@ -28,6 +31,9 @@ struct TrackOptions {
 bool ParseTrackArguments(int argc, const char* const* argv, TrackOptions& options,
                          std::string& error);
 const char* TrackUsage();
+// The usage, every option and the exit codes; the name and version.
+std::string TrackHelp();
+std::string TrackVersion();
 
 // The controls' texts after a query, GBK.
 struct TrackResult {

@@ -1,4 +1,5 @@
-// vantrel: the tracking window.
+// vantrel: the tracking window. It takes no command line and reads no
+// environment of its own; only the program name reaches Qt.
 #include "app/QueryWindow.h"
 #include "app/TrackingQuery.h"
 

@@ -9,31 +9,35 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
-#include "platform/gui/ControlTable.h"
 #include "platform/gui/MainWindow.h"
 
 namespace {
 
+// The window's outer size: the client area of ControlTable and the dialog
+// frame around it.
+constexpr int kOuterWidth = 756;
+constexpr int kOuterHeight = 447;
+
+// Centred by the outer size, frame included. Qt puts the frame of a top-level
+// window moved before it is shown at that position, so the frame a window
+// manager draws starts there whatever its own size.
 void PlaceCentred(QWidget& window) {
   QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr)
     return;
   const QRect area = screen->geometry();
-  window.move(area.x() + (area.width() - kClientWidth) / 2,
-              area.y() + (area.height() - kClientHeight) / 2);
+  window.move(area.x() + (area.width() - kOuterWidth) / 2,
+              area.y() + (area.height() - kOuterHeight) / 2);
 }
 
 std::atomic<int> screenshotHolds{0};
 
-// For looking at the window without a desktop: VANTREL_SCREENSHOT=file.png
-// saves the window once it has been shown and nothing holds the picture,
+// Saves the window once it has been shown and nothing holds the picture,
 // then closes it.
-void ScreenshotOnRequest(MainWindow& window) {
-  const char* path = std::getenv("VANTREL_SCREENSHOT");
-  if (path == nullptr || *path == '\0')
-    return;
-  const QString file = QString::fromLocal8Bit(path);
+void ScreenshotWhenSettled(MainWindow& window, const std::string& path) {
+  const QString file = QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
   constexpr int kShownMilliseconds = 300;
   constexpr int kPollMilliseconds = 100;
   constexpr int kLongestWaitMilliseconds = 20000;
@@ -73,14 +77,18 @@ void ReleaseScreenshot() {
   --screenshotHolds;
 }
 
-void RunWindow(int argc, char** argv, const WindowEvents& events) {
+void RunWindow(int argc, char** argv, const WindowEvents& events, const std::string& screenshot) {
+  // The program takes no command line: Qt is handed the program's name alone,
+  // so options such as -stylesheet or -platform change nothing.
+  int qtArgc = argc > 0 ? 1 : 0;
   std::unique_ptr<QApplication> ownApp;
   if (QCoreApplication::instance() == nullptr)
-    ownApp = std::make_unique<QApplication>(argc, argv);
+    ownApp = std::make_unique<QApplication>(qtArgc, argv);
   auto* window = new MainWindow(events);
   PlaceCentred(*window);
   window->show();
-  ScreenshotOnRequest(*window);
+  if (!screenshot.empty())
+    ScreenshotWhenSettled(*window, screenshot);
   QApplication::exec();
   // Workers may still be waiting for the window: nothing may be torn down
   // under them, so the process ends here without running any destructor.

@@ -3,10 +3,11 @@
 // loop on the calling thread.
 //
 // When the window is closed the process ends at once with code 0, taking any
-// running worker with it: RunWindow never returns.
+// running worker with it: RunWindow never returns. Only argv[0] reaches Qt.
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/gui/WindowHost.h"
 
@@ -16,11 +17,13 @@ struct WindowEvents {
   std::function<void(WindowHost&)> queryClicked;
 };
 
-[[noreturn]] void RunWindow(int argc, char** argv, const WindowEvents& events);
+//
+// With a `screenshot` file the window is saved there as a PNG once it has been
+// shown, then closed. A program that wants some work of its own in the
+// picture holds the picture until that work is done (any thread); the picture
+// waits at most 20 s.
+[[noreturn]] void RunWindow(int argc, char** argv, const WindowEvents& events,
+                            const std::string& screenshot = {});
 
-// With VANTREL_SCREENSHOT=file.png the window is saved as a picture once it
-// has been shown, then closed. A program that wants some work of its own in
-// the picture holds the picture until that work is done (any thread); the
-// picture waits at most 20 s.
 void HoldScreenshot();
 void ReleaseScreenshot();
