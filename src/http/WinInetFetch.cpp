@@ -120,9 +120,14 @@ ByteSet WinInetFetch(const TextValue& url, const WinInetFetchParams& params) {
     return ByteSet();
 
   const TextValue host = UrlHost(url);
+  // A port that 16 bits cannot hold names no connection: narrowed, it would
+  // name another one.
+  const int port = UrlPort(url);
+  if (port < 0 || port > 0xFFFF)
+    return ByteSet();
   handles.connection =
-      InternetConnectA(handles.internet, host.c_str(), static_cast<INTERNET_PORT>(UrlPort(url)),
-                       nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+      InternetConnectA(handles.internet, host.c_str(), static_cast<INTERNET_PORT>(port), nullptr,
+                       nullptr, INTERNET_SERVICE_HTTP, 0, 0);
   if (!handles.connection)
     return ByteSet();
 

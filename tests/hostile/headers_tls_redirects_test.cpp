@@ -171,4 +171,25 @@ TEST_F(HostileAnswer, CredentialsNeverFollowARedirectToAnotherHost) {
   EXPECT_EQ(other.LastRequest().Header("Cookie"), std::nullopt);
 }
 
+TEST_F(HostileAnswer, PortBeyondSixteenBitsSendsNothing) {
+  // Each of these ports, narrowed to 16 bits, is the server's own.
+  TestServer server;
+  const int port = server.Port();
+  for (int wide : {port + 0x10000, port + 0x30000, port - 0x10000}) {
+    SCOPED_TRACE(wide);
+    const std::string url = "http://127.0.0.1:" + std::to_string(wide) + "/x";
+    Fetched winHttp = ViaWinHttp(url);
+    EXPECT_EQ(winHttp.body, "");
+    EXPECT_EQ(winHttp.status, Gbk("701 解析URL地址失败!"));
+    TextValue headers = "X-Mine: 1";
+    WinInetFetchParams inetParams;
+    inetParams.headers = &headers;
+    Fetched winInet = ViaWinInet(url, inetParams);
+    EXPECT_EQ(winInet.body, "");
+    EXPECT_EQ(winInet.headers, "") << "refused before a connection: nothing written";
+    EXPECT_EQ(headers, "X-Mine: 1");
+  }
+  EXPECT_EQ(server.ConnectionCount(), 0);
+}
+
 }  // namespace
