@@ -8,6 +8,7 @@
 
 #include "http/BodyRoom.h"
 #include "http/Cookies.h"
+#include "http/HeaderBytes.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/com/Com.h"
 #include "platform/com/ComObject.h"
@@ -45,14 +46,6 @@ const char16_t* Verb(int method) {
   return method >= 0 && method <= 7 ? kVerbs[method] : kVerbs[0];
 }
 
-bool HasControlByte(const TextValue& text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20)
-      return true;
-  }
-  return false;
-}
-
 // The header block: the caller's lines, then each default line whose search
 // text does not occur in the block built so far. Nothing when the cookie text
 // would break out of its Cookie line.
@@ -82,7 +75,7 @@ std::optional<TextValue> BuildHeaderBlock(const WinHttpFetchParams& p) {
     block += "\r\n";
   }
   if (p.cookies != nullptr && !p.cookies->empty() && !ContainsText(block, "Cookie: ", true)) {
-    if (HasControlByte(*p.cookies))
+    if (HasHeaderControlByte(*p.cookies))
       return std::nullopt;
     block += "Cookie: " + *p.cookies + "\r\n";
   }

@@ -4,6 +4,7 @@
 
 #include "http/BodyRoom.h"
 #include "http/Cookies.h"
+#include "http/HeaderBytes.h"
 #include "http/Url.h"
 #include "platform/wininet/WinInet.h"
 #include "text/TextBetween.h"
@@ -94,6 +95,10 @@ TextValue HeaderValue(const TextValue& text) {
 }
 
 ByteSet WinInetFetch(const TextValue& url, const WinInetFetchParams& params) {
+  // The cookie text is appended to the header block as it is: a line break
+  // in it would send what follows as header lines of their own.
+  if (params.cookies && HasHeaderControlByte(*params.cookies))
+    return ByteSet();
   const int method = params.method < 0 || params.method > 7 ? 0 : params.method;
   const bool get = method == 0;
   const bool secure = LeftText(ToLowerAscii(url), 8) == "https://";

@@ -7,7 +7,9 @@
 // a given `cookies` switches the platform's own cookie store off and enables
 // the merge of the answer's cookies into it. When the internet handle, the
 // connection (a port outside 0..65535 included) or the request cannot be
-// opened the result is empty and nothing has been written into any parameter.
+// opened the result is empty and nothing has been written into any parameter;
+// so it is for a `cookies` text holding CR, LF or another control byte
+// (HeaderBytes.h; TAB is whitespace), which nothing is sent with.
 #pragma once
 
 #include "text/TextTypes.h"

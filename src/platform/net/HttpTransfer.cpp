@@ -13,11 +13,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A URL, method or proxy may not hold even the TAB that a header value may.
 bool HasControlByte(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
+  return text.find('\t') != std::string_view::npos || !IsSafeHeaderText(text);
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -380,9 +378,9 @@ bool HttpTransfer::State::Configure() {
   const HttpRequest& r = request;
   // A space would split the request line as surely as CR LF would end it.
   if (!IsHttpUrl(r.url) || HasControlByte(r.url) || r.url.find(' ') != std::string::npos ||
-      HasControlByte(r.method) || HasControlByte(r.userAgent) || HasControlByte(r.proxy) ||
-      std::any_of(r.headerLines.begin(), r.headerLines.end(),
-                  [](const std::string& line) { return HasControlByte(line); })) {
+      HasControlByte(r.method) || !IsSafeHeaderText(r.userAgent) || HasControlByte(r.proxy) ||
+      !std::all_of(r.headerLines.begin(), r.headerLines.end(),
+                   [](const std::string& line) { return IsSafeHeaderText(line); })) {
     return false;
   }
   if (!r.proxy.empty() && r.proxy.find("://") != std::string::npos &&
@@ -715,4 +713,11 @@ BodyState HttpTransfer::BodyStatus() const {
 
 HttpError HttpTransfer::Error() const {
   return state_->error;
+}
+
+bool IsSafeHeaderText(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+  });
 }

@@ -12,11 +12,11 @@
 //
 // Always on: TLS verification (a private CA is trusted only through
 // SetExtraTrustedCaFile); http and https only, also for redirects; a URL,
-// method, user agent or header line holding a byte below 0x20 or 0x7F is
-// refused before anything is sent; credentials (and Authorization/Cookie
-// lines given by the caller) never go to another origin (scheme, host, port)
-// after a redirect. Time-outs of 0 take the defaults below; nothing waits
-// forever.
+// method or proxy holding a byte below 0x20 or 0x7F, or a user agent or header
+// line failing IsSafeHeaderText, is refused before anything is sent;
+// credentials (and Authorization/Cookie lines given by the caller) never go
+// to another origin (scheme, host, port) after a redirect. Time-outs of 0
+// take the defaults below; nothing waits forever.
 //
 // Redirects (301, 302, 303, 307, 308 with a Location) are followed by the
 // transport itself: 303, and 301/302 after a POST, go on as GET without the
@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr long kDefaultConnectTimeoutMs = 60'000;  // resolve + connect (+ TLS, proxy)
@@ -139,6 +140,11 @@ bool SetExtraTrustedCaFile(const std::string& pemPath);
 // after them, failed (ReceiveFailed). Applies to exchanges that start later.
 void SetMaxBodyBytes(std::size_t bytes);
 std::size_t MaxBodyBytes();
+
+// True when a header line (or a value) holds no CR, LF, NUL, DEL or other
+// control byte; TAB is whitespace in a value. The rule the transport sends
+// by, for a caller that must refuse a line before it gets here.
+bool IsSafeHeaderText(std::string_view text);
 
 // Empties the process-wide cookie store.
 void ClearProcessCookies();
