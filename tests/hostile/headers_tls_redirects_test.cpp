@@ -264,4 +264,26 @@ TEST_F(HostileAnswer, CookieTextThatCouldBreakItsLineSendsNothing) {
   EXPECT_EQ(server.ConnectionCount(), 0);
 }
 
+TEST_F(HostileAnswer, BareCrInAHeaderLineIsReadAsASpace) {
+  // Nothing a caller gets back holds the CR, so the cookie text merged from
+  // such a line still works for the next call.
+  TestServer server;
+  server.SetHandler([](const RecordedRequest& request) {
+    return request.target == "/set"
+               ? Reply{.headers = {"Set-Cookie: a=b\rX-Evil: 1", "X-Note: x\ry"}, .body = "set"}
+               : Reply{.body = "next"};
+  });
+  for (const Client& client : kClients) {
+    SCOPED_TRACE(client.name);
+    TextValue cookies = "k=1";
+    Fetched got = client.fetch(server.Url("/set"), "", cookies);
+    EXPECT_EQ(got.body, "set");
+    EXPECT_NE(got.headers.find("\r\nX-Note: x y\r\n"), std::string::npos);
+    EXPECT_EQ(ReplaceText(got.headers, "\r\n", "").find('\r'), std::string::npos);
+    EXPECT_EQ(cookies, "a=bX-Evil:1; k=1");
+    EXPECT_EQ(client.fetch(server.Url("/next"), "", cookies).body, "next");
+    EXPECT_EQ(server.LastRequest().Header("Cookie"), "a=bX-Evil:1; k=1");
+  }
+}
+
 }  // namespace

@@ -293,13 +293,21 @@ struct HttpTransfer::State {
       return 0;
     }
     // A server that ends its lines with a bare LF still gives a block with
-    // CR LF line ends, the form every reader of the block looks for.
-    if (line.ends_with('\n') && !line.ends_with("\r\n")) {
-      block.append(line.substr(0, line.size() - 1));
-      block.append("\r\n");
-    } else {
-      block.append(line);
+    // CR LF line ends, the form every reader of the block looks for. A bare
+    // CR inside a line is read as a space (RFC 9112): a reader would take it
+    // for a line break, and a caller would get it back in a cookie text.
+    std::string_view content = line;
+    const bool ended = content.ends_with('\n');
+    if (ended) {
+      content.remove_suffix(1);
+      if (content.ends_with('\r'))
+        content.remove_suffix(1);
     }
+    const std::size_t start = block.size();
+    block.append(content);
+    std::replace(block.begin() + static_cast<std::ptrdiff_t>(start), block.end(), '\r', ' ');
+    if (ended)
+      block.append("\r\n");
     if (line == "\r\n" || line == "\n") {
       int status = StatusOf(std::string_view(block).substr(0, block.find('\n')));
       if (!state->connected || (status >= 100 && status < 200)) {

@@ -13,10 +13,11 @@
 // Always on: TLS verification (a private CA is trusted only through
 // SetExtraTrustedCaFile); http and https only, also for redirects; a URL,
 // method or proxy holding a byte below 0x20 or 0x7F, or a user agent or header
-// line failing IsSafeHeaderText, is refused before anything is sent;
-// credentials (and Authorization/Cookie lines given by the caller) never go
-// to another origin (scheme, host, port) after a redirect. Time-outs of 0
-// take the defaults below; nothing waits forever.
+// line failing IsSafeHeaderText, is refused before anything is sent; a bare
+// CR inside a received header line is read as a space; credentials (and
+// Authorization/Cookie lines given by the caller) never go to another origin
+// (scheme, host, port) after a redirect. Time-outs of 0 take the defaults
+// below; nothing waits forever.
 //
 // Redirects (301, 302, 303, 307, 308 with a Location) are followed by the
 // transport itself: 303, and 301/302 after a POST, go on as GET without the
