@@ -133,7 +133,8 @@ TextValue CollectCookies(TextValue& headerBlock, TextValue& location) {
 }
 
 // The body decoded from `charset` into GBK through the stream component, into
-// `text`; false when the component cannot be created.
+// `text`; false when the component cannot be created or does not know the
+// charset (the stream would read on in its own default, UTF-16LE).
 bool DecodeBody(ByteSet body, const TextValue& charset, TextValue& text) {
   ComObject stream;
   if (!stream.Create("Adodb.Stream"))
@@ -145,10 +146,11 @@ bool DecodeBody(ByteSet body, const TextValue& charset, TextValue& text) {
   stream.CallNone("Write", {bytes});
   stream.Put("Position", 0);
   stream.Put("Type", 2);
-  stream.Put("Charset", Variant::FromText(charset));
-  text = stream.CallText("ReadText");
+  const bool known = stream.Put("Charset", Variant::FromText(charset));
+  if (known)
+    text = stream.CallText("ReadText");
   stream.CallNone("Close");
-  return true;
+  return known;
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 // text. A cookie text holding CR, LF or another control byte (HeaderBytes.h;
 // TAB is whitespace) fails with 710 before anything is sent: it could
 // otherwise start a header line of its own. A body whose first 1024 bytes
-// declare a meta charset other than "gbk"/"gb2312" comes back decoded to GBK;
-// any other body comes back as its bytes up to the first zero byte, whatever
-// the status code.
+// declare a meta charset other than "gbk"/"gb2312" that the decoder knows
+// comes back decoded to GBK; any other body comes back as its bytes up to the
+// first zero byte, whatever the status code.
 //
 // Call it on a thread that may process its own GUI events: it lets the GUI
 // layer run between header lines and before it closes its handles.
