@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -198,7 +199,11 @@ TextValue WinHttpFetch(const TextValue& url, const WinHttpFetchParams& p) {
   if (h.request == nullptr)
     return fail(704);
 
-  const int timeoutMs = p.timeoutSeconds > 0 ? p.timeoutSeconds * 1000 : 30000;
+  // Saturated: the platform takes no more than INT_MAX milliseconds.
+  const int timeoutMs =
+      p.timeoutSeconds > 0
+          ? static_cast<int>(std::min<long long>(p.timeoutSeconds * 1000LL, INT_MAX))
+          : 30000;
   if (!WinHttpSetTimeouts(h.request, timeoutMs, timeoutMs, timeoutMs, timeoutMs))
     return fail(705);
   if (!p.userName.empty() && !p.password.empty() &&

@@ -39,7 +39,7 @@ struct WinHttpFetchParams {
   TextValue proxy = {};  // "host:port"; empty: direct
   TextValue proxyUserName = {};
   TextValue proxyPassword = {};
-  int timeoutSeconds = 0;            // 0 or less: 30 seconds
+  int timeoutSeconds = 0;            // 0 or less: 30 seconds; at most INT_MAX ms
   TextValue* location = nullptr;     // out: a Location header's value, if any
   TextValue* status = nullptr;       // out: "200 OK", or the failure message
   ByteSet* responseBytes = nullptr;  // out: the raw body

@@ -2,6 +2,8 @@
 // credentials and proxy, as the loopback server or proxy recorded them.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "http/WinHttpFetch.h"
 #include "http/winhttp/FetchFixture.h"
 #include "support/TestProxy.h"
@@ -163,13 +165,38 @@ TEST_F(WinHttpFetchTest, ObjectName) {
   }
 }
 
+// What a call with `seconds` passes to WinHttpSetTimeouts (a line per call),
+// and its result.
+std::pair<Lines, TextValue> TimeoutsOfACall(const TestServer& server, int seconds) {
+  CallRecorder calls;
+  TextValue result = WinHttpFetch(server.Url("/t"), {.timeoutSeconds = seconds});
+  return {calls.Of(WinHttpOperation::SetTimeouts), result};
+}
+
+Lines FourTimes(const std::string& ms) {
+  return Lines{ms + " " + ms + " " + ms + " " + ms};
+}
+
 TEST_F(WinHttpFetchTest, TimeoutsInMilliseconds) {
   TestServer server;
   for (auto [seconds, ms] : {std::pair{5, "5000"}, {0, "30000"}, {-3, "30000"}}) {
-    CallRecorder calls;
-    WinHttpFetch(server.Url("/t"), {.timeoutSeconds = seconds});
-    std::string all = std::string(ms) + " " + ms + " " + ms + " " + ms;
-    EXPECT_EQ(calls.Of(WinHttpOperation::SetTimeouts), Lines{all}) << seconds;
+    EXPECT_EQ(TimeoutsOfACall(server, seconds).first, FourTimes(ms)) << seconds;
+  }
+}
+
+TEST_F(WinHttpFetchTest, TimeoutsSaturateAtTheLargestThePlatformTakes) {
+  TestServer server;
+  const std::pair<int, const char*> cases[] = {
+      {2'147'483, "2147483000"},
+      {2'147'484, "2147483647"},
+      {4'294'968, "2147483647"},  // would wrap around to 704 ms
+      {INT_MAX, "2147483647"},
+  };
+  for (auto [seconds, ms] : cases) {
+    SCOPED_TRACE(seconds);
+    const auto [timeouts, result] = TimeoutsOfACall(server, seconds);
+    EXPECT_EQ(timeouts, FourTimes(ms));
+    EXPECT_EQ(result, "ok");
   }
 }
 
