@@ -57,7 +57,10 @@ struct HttpRequest {
   std::string method = "GET";  // sent as given (empty: GET); HEAD expects no body
   // "Name: value", sent in order after the Host line; a name given replaces
   // the transport's own line of that name. A given Host line is sent first,
-  // spelled "Host".
+  // spelled "Host". Content-Type and Content-Length lines go also without a
+  // body, and are dropped only when a redirect drops the body. With a cookie
+  // store that holds cookies, a given Cookie line's value joins the store's
+  // Cookie line, so that one Cookie line is sent.
   std::vector<std::string> headerLines;
   std::string body;       // bytes; sent with any method when not empty, and
                           // (as Content-Length: 0) for POST, PUT and PATCH

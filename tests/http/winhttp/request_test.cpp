@@ -129,11 +129,10 @@ TEST_F(WinHttpFetchTest, CookiesGivenGivenEmptyOrNotGiven) {
   }
 }
 
-// Cookies a redirect sets reach its target only when the request keeps
-// WinHTTP's own cookie store, that is when the caller gave cookies.
-TEST_F(WinHttpFetchTest, OwnCookieStoreFollowsTheCookiesOption) {
-  TestServer server;
-  server.SetHandler([&](const RecordedRequest& r) {
+// "/start" sets the cookie hop=1 and redirects to "/end" on the same server,
+// which answers with the Cookie line it got ("none" without one).
+void ServeCookieSettingRedirect(TestServer& server) {
+  server.SetHandler([&server](const RecordedRequest& r) {
     if (r.target == "/start") {
       Reply reply = Reply::Redirect(302, server.Url("/end"));
       reply.headers.push_back("Set-Cookie: hop=1; Path=/");
@@ -141,6 +140,13 @@ TEST_F(WinHttpFetchTest, OwnCookieStoreFollowsTheCookiesOption) {
     }
     return Reply{.body = r.Header("Cookie").value_or("none")};
   });
+}
+
+// Cookies a redirect sets reach its target only when the request keeps
+// WinHTTP's own cookie store, that is when the caller gave cookies.
+TEST_F(WinHttpFetchTest, OwnCookieStoreFollowsTheCookiesOption) {
+  TestServer server;
+  ServeCookieSettingRedirect(server);
   TextValue empty;
   EXPECT_EQ(WinHttpFetch(server.Url("/start"), {.cookies = &empty}), "hop=1");
   EXPECT_EQ(WinHttpFetch(server.Url("/start")), "none");
@@ -197,6 +203,45 @@ TEST_F(WinHttpFetchTest, TimeoutsSaturateAtTheLargestThePlatformTakes) {
     const auto [timeouts, result] = TimeoutsOfACall(server, seconds);
     EXPECT_EQ(timeouts, FourTimes(ms));
     EXPECT_EQ(result, "ok");
+  }
+}
+
+TEST_F(WinHttpFetchTest, CallersBodyLinesAreSentWithoutABody) {
+  TestServer server;
+  for (int method : {0, 2, 4, 5}) {
+    SCOPED_TRACE(method);
+    WinHttpFetch(server.Url("/nb"),
+                 {.method = method, .headers = "Content-Type: text/plain\r\nContent-Length: 0"});
+    const RecordedRequest r = server.LastRequest();
+    EXPECT_EQ(r.HeaderCount("Content-Type"), 1);
+    EXPECT_EQ(r.Header("Content-Type"), "text/plain");
+    EXPECT_EQ(r.HeaderCount("Content-Length"), 1);
+    EXPECT_EQ(r.Header("Content-Length"), "0");
+    EXPECT_EQ(r.body, "");
+  }
+}
+
+TEST_F(WinHttpFetchTest, RedirectCarriesOneCookieLine) {
+  TestServer server;
+  ServeCookieSettingRedirect(server);
+  const struct {
+    const char* cookies;
+    const char* headers;
+    const char* cookieLine;
+  } cases[] = {
+      {"a=1", "", "hop=1; a=1"},
+      {"a=1; b=2", "", "hop=1; a=1; b=2"},
+      {"a=1", "Cookie: mine=1", "hop=1; mine=1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cookies);
+    TextValue cookies = c.cookies;
+    EXPECT_EQ(WinHttpFetch(server.Url("/start"), {.cookies = &cookies, .headers = c.headers}),
+              c.cookieLine);
+    const RecordedRequest r = server.LastRequest();
+    EXPECT_EQ(r.target, "/end");
+    EXPECT_EQ(r.HeaderCount("Cookie"), 1);
+    EXPECT_EQ(r.Header("Cookie"), c.cookieLine);
   }
 }
 
