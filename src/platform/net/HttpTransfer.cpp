@@ -590,7 +590,14 @@ void HttpTransfer::State::TakeFinished() {
       bodyState = BodyState::Complete;
       continue;
     }
-    Fail(malformed || tooLong ? HttpError::ReceiveFailed : ErrorOf(result));
+    HttpError why = malformed || tooLong ? HttpError::ReceiveFailed : ErrorOf(result);
+    // Failed before the request's first byte went out, for no cause of its
+    // own (libcurl refuses a header block beyond its buffer): the send failed.
+    long requestBytes = 0;
+    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+    if (why == HttpError::Other && requestBytes == 0)
+      why = HttpError::SendFailed;
+    Fail(why);
   }
 }
 

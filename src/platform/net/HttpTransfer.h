@@ -89,7 +89,7 @@ enum class HttpError {
   Timeout,         // a time-out expired
   SecureFailure,   // TLS handshake or certificate verification failed
   RedirectFailed,  // too many hops, https to http refused, bad Location
-  SendFailed,      // the connection broke while sending
+  SendFailed,      // the connection broke while sending, or the request never left
   ReceiveFailed,   // the connection broke, or the answer was malformed
   Other,
 };

@@ -6,6 +6,7 @@
 
 #include "http/WinHttpFetch.h"
 #include "http/winhttp/FetchFixture.h"
+#include "platform/codepage/CodePage.h"
 #include "support/TestProxy.h"
 #include "support/TestServer.h"
 
@@ -243,6 +244,20 @@ TEST_F(WinHttpFetchTest, RedirectCarriesOneCookieLine) {
     EXPECT_EQ(r.HeaderCount("Cookie"), 1);
     EXPECT_EQ(r.Header("Cookie"), c.cookieLine);
   }
+}
+
+TEST_F(WinHttpFetchTest, HeaderBlockTooBigToSendFailsTheSend) {
+  TestServer server;
+  const std::string big(1 << 20, 'v');
+  TextValue cookies = "a=" + big;
+  const WinHttpFetchParams cases[] = {{.cookies = &cookies}, {.headers = "X-Big: " + big}};
+  for (WinHttpFetchParams params : cases) {
+    TextValue status;
+    params.status = &status;
+    EXPECT_EQ(WinHttpFetch(server.Url("/"), params), "");
+    EXPECT_EQ(status, GbkFromUtf8("711 发送请求失败!"));
+  }
+  EXPECT_EQ(server.RequestCount(), 0u);
 }
 
 TEST_F(WinHttpFetchTest, ServerCredentialsOnlyWithBothHalves) {
