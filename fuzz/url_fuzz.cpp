@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (bool keepPort : {false, true}) {
         const TextValue host = UrlHost(url, mainDomainOnly, keepPort, levels);
         Check(!ContainsText(host, "/"));
-        Check(keepPort || !ContainsText(host, ":"));
+        // A leading bracketed IPv6 literal keeps its own colons.
+        const int literalEnd = LeftText(host, 1) == "[" ? FindText(host, "]") : -1;
+        Check(keepPort || !ContainsText(host.substr(literalEnd == -1 ? 0 : literalEnd), ":"));
       }
     }
   }

@@ -1,11 +1,29 @@
 #include "http/Url.h"
 
-#include "text/TextBetween.h"
 #include "text/TextOps.h"
 
 namespace {
 
+// Where the host begins in the lower-cased URL: after a leading "https://",
+// else after the first "http://", else at the start. The host's own text may
+// also occur in the scheme ("http://h/"), so it is never searched for.
+int HostStart(const TextValue& lowered) {
+  if (LeftText(lowered, 8) == "https://")
+    return 9;
+  const int http = FindText(lowered, "http://");
+  return http == -1 ? 1 : http + 7;
+}
+
+// The position of the "]" that closes a bracketed IPv6 literal opening the
+// host, or -1: the literal's own colons are no port separators.
+int LiteralEnd(const TextValue& host) {
+  return LeftText(host, 1) == "[" ? FindText(host, "]") : -1;
+}
+
 TextValue CutPort(const TextValue& host) {
+  const int literalEnd = LiteralEnd(host);
+  if (literalEnd != -1)
+    return LeftText(host, literalEnd);
   const int colon = FindText(host, ":");
   return colon == -1 ? host : LeftText(host, colon - 1);
 }
@@ -25,14 +43,8 @@ TextValue StandardHost(const TextValue& url, bool mainDomainOnly) {
   TextValue u = ToLowerAscii(url);
   if (u.empty() || u.back() != '/')
     u += '/';
-  TextValue host;
-  if (LeftText(u, 8) == "https://") {
-    host = TextBetween(u, "https://", "/");
-  } else {
-    if (!ContainsText(u, "http://"))
-      u = "http://" + u;
-    host = TextBetween(u, "http://", "/");
-  }
+  const int start = HostStart(u);
+  TextValue host = MiddleText(u, start, FindText(u, "/", start) - start);
   if (mainDomainOnly) {
     const TextArray pieces = SplitText(host, ".");
     const int count = pieces.Size();
@@ -71,14 +83,16 @@ TextValue UrlHost(const TextValue& url, bool mainDomainOnly, bool keepPort,
 
 int UrlPort(const TextValue& url) {
   const TextValue host = UrlHost(url, false, true);
-  const int colon = FindLastText(host, ":");
+  const int literalEnd = LiteralEnd(host);
+  int colon = FindLastText(host, ":");
+  if (literalEnd != -1)
+    colon = MiddleText(host, literalEnd + 1, 1) == ":" ? literalEnd + 1 : -1;
   if (colon != -1)
     return TextToInt(After(host, colon));
   return LeftText(ToLowerAscii(url), 5) == "https" ? 443 : 80;
 }
 
 TextValue UrlPath(const TextValue& url) {
-  const int a = FindText(url, UrlHost(url), 1, true);
-  const int b = FindText(url, "/", a);
+  const int b = FindText(url, "/", HostStart(ToLowerAscii(url)));
   return b == -1 ? TextValue("/") : After(url, b - 1);
 }

@@ -12,12 +12,14 @@
 // up to the next "/"; with `levels` (n) the host is counted in dot-separated
 // labels from its end. `mainDomainOnly` keeps the last two labels (standard
 // mode) or the last label group that `levels` selects; `keepPort` keeps a
-// ":port" suffix.
+// ":port" suffix. A bracketed IPv6 literal ("[::1]") stays whole, brackets
+// included.
 TextValue UrlHost(const TextValue& url, bool mainDomainOnly = false, bool keepPort = false,
                   std::optional<int> levels = std::nullopt);
-// The explicit port (0 when its text opens with no digits), else 443 for an
-// https URL and 80 otherwise.
+// The explicit port (0 when its text opens with no digits; after "]:" for a
+// bracketed IPv6 literal), else 443 for an https URL and 80 otherwise. The
+// number is not range-checked: a caller that connects must.
 int UrlPort(const TextValue& url);
-// From the first "/" after the host to the end, as the caller wrote it, query
-// and fragment included; "/" when there is none.
+// From the first "/" after the scheme's "://" to the end, as the caller wrote
+// it, query and fragment included; "/" when there is none.
 TextValue UrlPath(const TextValue& url);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "http/BodyRoom.h"
 #include "http/Cookies.h"
+#include "http/HeaderBytes.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/com/Com.h"
 #include "platform/com/ComObject.h"
@@ -45,14 +47,6 @@ const char16_t* Verb(int method) {
   return method >= 0 && method <= 7 ? kVerbs[method] : kVerbs[0];
 }
 
-bool HasControlByte(const TextValue& text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20)
-      return true;
-  }
-  return false;
-}
-
 // The header block: the caller's lines, then each default line whose search
 // text does not occur in the block built so far. Nothing when the cookie text
 // would break out of its Cookie line.
@@ -82,7 +76,7 @@ std::optional<TextValue> BuildHeaderBlock(const WinHttpFetchParams& p) {
     block += "\r\n";
   }
   if (p.cookies != nullptr && !p.cookies->empty() && !ContainsText(block, "Cookie: ", true)) {
-    if (HasControlByte(*p.cookies))
+    if (HasHeaderControlByte(*p.cookies))
       return std::nullopt;
     block += "Cookie: " + *p.cookies + "\r\n";
   }
@@ -140,7 +134,8 @@ TextValue CollectCookies(TextValue& headerBlock, TextValue& location) {
 }
 
 // The body decoded from `charset` into GBK through the stream component, into
-// `text`; false when the component cannot be created.
+// `text`; false when the component cannot be created or does not know the
+// charset (the stream would read on in its own default, UTF-16LE).
 bool DecodeBody(ByteSet body, const TextValue& charset, TextValue& text) {
   ComObject stream;
   if (!stream.Create("Adodb.Stream"))
@@ -152,10 +147,11 @@ bool DecodeBody(ByteSet body, const TextValue& charset, TextValue& text) {
   stream.CallNone("Write", {bytes});
   stream.Put("Position", 0);
   stream.Put("Type", 2);
-  stream.Put("Charset", Variant::FromText(charset));
-  text = stream.CallText("ReadText");
+  const bool known = stream.Put("Charset", Variant::FromText(charset));
+  if (known)
+    text = stream.CallText("ReadText");
   stream.CallNone("Close");
-  return true;
+  return known;
 }
 
 }  // namespace
@@ -203,7 +199,11 @@ TextValue WinHttpFetch(const TextValue& url, const WinHttpFetchParams& p) {
   if (h.request == nullptr)
     return fail(704);
 
-  const int timeoutMs = p.timeoutSeconds > 0 ? p.timeoutSeconds * 1000 : 30000;
+  // Saturated: the platform takes no more than INT_MAX milliseconds.
+  const int timeoutMs =
+      p.timeoutSeconds > 0
+          ? static_cast<int>(std::min<long long>(p.timeoutSeconds * 1000LL, INT_MAX))
+          : 30000;
   if (!WinHttpSetTimeouts(h.request, timeoutMs, timeoutMs, timeoutMs, timeoutMs))
     return fail(705);
   if (!p.userName.empty() && !p.password.empty() &&

@@ -10,10 +10,12 @@
 //
 // A failure writes a numbered message ("700 ..." to "713 ...", GBK) into
 // *status, leaves the other out-parameters untouched and returns the empty
-// text. A cookie text holding a control byte fails with 710 before anything
-// is sent: it could otherwise start a header line of its own. A body whose first 1024 bytes declare
-// a meta charset other than "gbk"/"gb2312" comes back decoded to GBK; any other body comes back as
-// its bytes up to the first zero byte, whatever the status code.
+// text. A cookie text holding CR, LF or another control byte (HeaderBytes.h;
+// TAB is whitespace) fails with 710 before anything is sent: it could
+// otherwise start a header line of its own. A body whose first 1024 bytes
+// declare a meta charset other than "gbk"/"gb2312" that the decoder knows
+// comes back decoded to GBK; any other body comes back as its bytes up to the
+// first zero byte, whatever the status code.
 //
 // Call it on a thread that may process its own GUI events: it lets the GUI
 // layer run between header lines and before it closes its handles.
@@ -37,7 +39,7 @@ struct WinHttpFetchParams {
   TextValue proxy = {};  // "host:port"; empty: direct
   TextValue proxyUserName = {};
   TextValue proxyPassword = {};
-  int timeoutSeconds = 0;            // 0 or less: 30 seconds
+  int timeoutSeconds = 0;            // 0 or less: 30 seconds; at most INT_MAX ms
   TextValue* location = nullptr;     // out: a Location header's value, if any
   TextValue* status = nullptr;       // out: "200 OK", or the failure message
   ByteSet* responseBytes = nullptr;  // out: the raw body

@@ -4,6 +4,7 @@
 
 #include "http/BodyRoom.h"
 #include "http/Cookies.h"
+#include "http/HeaderBytes.h"
 #include "http/Url.h"
 #include "platform/wininet/WinInet.h"
 #include "text/TextBetween.h"
@@ -94,6 +95,10 @@ TextValue HeaderValue(const TextValue& text) {
 }
 
 ByteSet WinInetFetch(const TextValue& url, const WinInetFetchParams& params) {
+  // The cookie text is appended to the header block as it is: a line break
+  // in it would send what follows as header lines of their own.
+  if (params.cookies && HasHeaderControlByte(*params.cookies))
+    return ByteSet();
   const int method = params.method < 0 || params.method > 7 ? 0 : params.method;
   const bool get = method == 0;
   const bool secure = LeftText(ToLowerAscii(url), 8) == "https://";
@@ -120,9 +125,14 @@ ByteSet WinInetFetch(const TextValue& url, const WinInetFetchParams& params) {
     return ByteSet();
 
   const TextValue host = UrlHost(url);
+  // A port that 16 bits cannot hold names no connection: narrowed, it would
+  // name another one.
+  const int port = UrlPort(url);
+  if (port < 0 || port > 0xFFFF)
+    return ByteSet();
   handles.connection =
-      InternetConnectA(handles.internet, host.c_str(), static_cast<INTERNET_PORT>(UrlPort(url)),
-                       nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+      InternetConnectA(handles.internet, host.c_str(), static_cast<INTERNET_PORT>(port), nullptr,
+                       nullptr, INTERNET_SERVICE_HTTP, 0, 0);
   if (!handles.connection)
     return ByteSet();
 

@@ -6,8 +6,10 @@
 // call). `cookies` left out (null) and given empty (pointing at "") differ:
 // a given `cookies` switches the platform's own cookie store off and enables
 // the merge of the answer's cookies into it. When the internet handle, the
-// connection or the request cannot be opened the result is empty and nothing
-// has been written into any parameter.
+// connection (a port outside 0..65535 included) or the request cannot be
+// opened the result is empty and nothing has been written into any parameter;
+// so it is for a `cookies` text holding CR, LF or another control byte
+// (HeaderBytes.h; TAB is whitespace), which nothing is sent with.
 #pragma once
 
 #include "text/TextTypes.h"

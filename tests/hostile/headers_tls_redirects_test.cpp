@@ -4,11 +4,13 @@
 // must not go, and the next call works.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "hostile/Hostile.h"
 #include "platform/net/HttpTransfer.h"
 #include "support/TestServer.h"
+#include "text/TextOps.h"
 
 namespace {
 
@@ -19,6 +21,37 @@ class HostileAnswer : public testing::Test {
     TrustTestCa();
   }
 };
+
+// Either client, given extra header lines and a cookie text; `refused` is the
+// status text of a request refused before sending (UTF-8; WinINet has none).
+struct Client {
+  const char* name;
+  const char* refused;
+  Fetched (*fetch)(const std::string& url, const TextValue& headers, TextValue& cookies);
+};
+
+const Client kClients[] = {
+    {"WinHttpFetch", "710 设置协议头失败!",
+     [](const std::string& url, const TextValue& headers, TextValue& cookies) {
+       WinHttpFetchParams params;
+       params.headers = headers;
+       params.cookies = &cookies;
+       return ViaWinHttp(url, params);
+     }},
+    {"WinInetFetch", "",
+     [](const std::string& url, const TextValue& headers, TextValue& cookies) {
+       TextValue lines = headers;
+       WinInetFetchParams params;
+       params.headers = &lines;
+       params.cookies = &cookies;
+       return ViaWinInet(url, params);
+     }},
+};
+
+bool HasLine(const RecordedRequest& request, const std::string& line) {
+  return std::find(request.headerLines.begin(), request.headerLines.end(), line) !=
+         request.headerLines.end();
+}
 
 void ExpectBothClientsWorkOn(const TestServer& healthy) {
   Fetched winHttp = ViaWinHttp(healthy.Url("/"));
@@ -169,6 +202,88 @@ TEST_F(HostileAnswer, CredentialsNeverFollowARedirectToAnotherHost) {
   EXPECT_EQ(first.LastRequest().Header("Authorization"), "Basic dXNlcjpzZWNyZXQ=");
   EXPECT_EQ(other.LastRequest().Header("Authorization"), std::nullopt);
   EXPECT_EQ(other.LastRequest().Header("Cookie"), std::nullopt);
+}
+
+TEST_F(HostileAnswer, PortBeyondSixteenBitsSendsNothing) {
+  // Each of these ports, narrowed to 16 bits, is the server's own.
+  TestServer server;
+  const int port = server.Port();
+  for (int wide : {port + 0x10000, port + 0x30000, port - 0x10000}) {
+    SCOPED_TRACE(wide);
+    const std::string url = "http://127.0.0.1:" + std::to_string(wide) + "/x";
+    Fetched winHttp = ViaWinHttp(url);
+    EXPECT_EQ(winHttp.body, "");
+    EXPECT_EQ(winHttp.status, Gbk("701 解析URL地址失败!"));
+    TextValue headers = "X-Mine: 1";
+    WinInetFetchParams inetParams;
+    inetParams.headers = &headers;
+    Fetched winInet = ViaWinInet(url, inetParams);
+    EXPECT_EQ(winInet.body, "");
+    EXPECT_EQ(winInet.headers, "") << "refused before a connection: nothing written";
+    EXPECT_EQ(headers, "X-Mine: 1");
+  }
+  EXPECT_EQ(server.ConnectionCount(), 0);
+}
+
+TEST_F(HostileAnswer, TabInAHeaderValueIsWhitespace) {
+  // A caller's TAB goes out as given, and a server's "Set-Cookie:<TAB>a=1"
+  // (valid HTTP) gives a cookie text that the next call sends.
+  TestServer server;
+  server.SetHandler([](const RecordedRequest& request) {
+    return request.target == "/set" ? Reply{.headers = {"Set-Cookie:\ta=1"}, .body = "set"}
+                                    : Reply{.body = "next"};
+  });
+  for (const Client& client : kClients) {
+    SCOPED_TRACE(client.name);
+    TextValue cookies;
+    EXPECT_EQ(client.fetch(server.Url("/set"), "X-A: a\tb", cookies).body, "set");
+    EXPECT_TRUE(HasLine(server.LastRequest(), "X-A: a\tb"));
+    EXPECT_EQ(cookies, "\ta=1");
+    EXPECT_EQ(client.fetch(server.Url("/next"), "X-B: \t2", cookies).body, "next");
+    EXPECT_EQ(server.LastRequest().Header("Cookie"), "a=1");
+    EXPECT_TRUE(HasLine(server.LastRequest(), "X-B: \t2"));
+  }
+}
+
+TEST_F(HostileAnswer, CookieTextThatCouldBreakItsLineSendsNothing) {
+  // Both clients count the same bytes as control bytes, and refuse such a
+  // text before anything is sent or written.
+  TestServer server;
+  for (const Client& client : kClients) {
+    for (const char* text : {"a=1\r\nX-Injected: 1", "a=1\nX-Injected: 1", "a=1\rX-Injected: 1",
+                             "a=1\x01", "a=1\x7F"}) {
+      SCOPED_TRACE(std::string(client.name) + " " + text);
+      TextValue cookies = text;
+      Fetched got = client.fetch(server.Url("/"), "", cookies);
+      EXPECT_EQ(got.body, "");
+      EXPECT_EQ(got.status, Gbk(client.refused));
+      EXPECT_EQ(got.headers, "");
+      EXPECT_EQ(cookies, text);
+    }
+  }
+  EXPECT_EQ(server.ConnectionCount(), 0);
+}
+
+TEST_F(HostileAnswer, BareCrInAHeaderLineIsReadAsASpace) {
+  // Nothing a caller gets back holds the CR, so the cookie text merged from
+  // such a line still works for the next call.
+  TestServer server;
+  server.SetHandler([](const RecordedRequest& request) {
+    return request.target == "/set"
+               ? Reply{.headers = {"Set-Cookie: a=b\rX-Evil: 1", "X-Note: x\ry"}, .body = "set"}
+               : Reply{.body = "next"};
+  });
+  for (const Client& client : kClients) {
+    SCOPED_TRACE(client.name);
+    TextValue cookies = "k=1";
+    Fetched got = client.fetch(server.Url("/set"), "", cookies);
+    EXPECT_EQ(got.body, "set");
+    EXPECT_NE(got.headers.find("\r\nX-Note: x y\r\n"), std::string::npos);
+    EXPECT_EQ(ReplaceText(got.headers, "\r\n", "").find('\r'), std::string::npos);
+    EXPECT_EQ(cookies, "a=bX-Evil:1; k=1");
+    EXPECT_EQ(client.fetch(server.Url("/next"), "", cookies).body, "next");
+    EXPECT_EQ(server.LastRequest().Header("Cookie"), "a=bX-Evil:1; k=1");
+  }
 }
 
 }  // namespace

@@ -20,19 +20,41 @@ constexpr int kIdleMs = 30'000;
   std::abort();
 }
 
-// A socket bound to 127.0.0.1 on a port the system picks.
-int BindLoopback(int& port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// A socket bound to 127.0.0.1 (or ::1) on a port the system picks; -1 when
+// that address cannot be bound.
+int TryBindLoopback(Loopback address, int& port) {
+  const bool v6 = address == Loopback::V6;
+  int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0)
     Die("socket");
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+  sockaddr_storage storage{};
+  socklen_t size = 0;
+  if (v6) {
+    auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    in6->sin6_family = AF_INET6;
+    in6->sin6_addr = in6addr_loopback;
+    size = sizeof *in6;
+  } else {
+    auto* in4 = reinterpret_cast<sockaddr_in*>(&storage);
+    in4->sin_family = AF_INET;
+    in4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    size = sizeof *in4;
+  }
+  auto* any = reinterpret_cast<sockaddr*>(&storage);
+  if (::bind(fd, any, size) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  ::getsockname(fd, any, &size);
+  port = ntohs(v6 ? reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port
+                  : reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
+  return fd;
+}
+
+int BindLoopback(Loopback address, int& port) {
+  int fd = TryBindLoopback(address, port);
+  if (fd < 0)
     Die("bind");
-  socklen_t size = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  port = ntohs(address.sin_port);
   return fd;
 }
 
@@ -57,7 +79,7 @@ Reply Reply::Redirect(int status, std::string location) {
   return reply;
 }
 
-TestServer::TestServer(std::optional<TestCertKind> tls) {
+TestServer::TestServer(std::optional<TestCertKind> tls, Loopback address) : address_(address) {
   std::signal(SIGPIPE, SIG_IGN);  // a client that leaves must not end the test program
   if (tls) {
     const TestCertFiles& files = TestServerCertificate(*tls);
@@ -69,7 +91,7 @@ TestServer::TestServer(std::optional<TestCertKind> tls) {
     }
   }
   fixedReply_ = std::make_shared<const Reply>(Reply{.body = "ok"});
-  listenFd_ = BindLoopback(port_);
+  listenFd_ = BindLoopback(address, port_);
   if (::listen(listenFd_, 64) != 0)
     Die("listen");
   acceptThread_ = std::thread([this] { AcceptLoop(); });
@@ -82,7 +104,8 @@ TestServer::~TestServer() {
 }
 
 std::string TestServer::BaseUrl() const {
-  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
+  const char* host = address_ == Loopback::V6 ? "[::1]" : "127.0.0.1";
+  return std::string(tls_ ? "https" : "http") + "://" + host + ":" + std::to_string(port_);
 }
 
 std::string TestServer::Url(std::string_view pathAndQuery) const {
@@ -266,7 +289,16 @@ void TestServer::Answer(const RecordedRequest& request, const Reply& reply,
 
 int UnusedLoopbackPort() {
   int port = 0;
-  int fd = BindLoopback(port);
+  int fd = BindLoopback(Loopback::V4, port);
   ::close(fd);  // nothing listens there now: a connection to it is refused
   return port;
+}
+
+bool CanBindIpv6Loopback() {
+  int port = 0;
+  int fd = TryBindLoopback(Loopback::V6, port);
+  if (fd < 0)
+    return false;
+  ::close(fd);
+  return true;
 }

@@ -1,4 +1,4 @@
-// A real HTTP or HTTPS server on 127.0.0.1 (port chosen by the system) for
+// A real HTTP or HTTPS server on 127.0.0.1 or ::1 (port chosen by the system) for
 // tests: it answers as the test says and records every request exactly as it
 // arrived.
 //
@@ -50,6 +50,8 @@ struct Reply {
   static Reply Redirect(int status, std::string location);
 };
 
+enum class Loopback { V4, V6 };  // 127.0.0.1 or ::1
+
 using ReplyHandler = std::function<Reply(const RecordedRequest&)>;
 // Full control of the bytes: the handler writes the answer itself. The
 // connection is closed when it returns (unless it reset or closed it already).
@@ -57,14 +59,16 @@ using RawHandler = std::function<void(const RecordedRequest&, ServerConnection&)
 
 class TestServer {
  public:
-  // Plain HTTP; with a certificate kind, HTTPS with that certificate.
-  explicit TestServer(std::optional<TestCertKind> tls = std::nullopt);
+  // Plain HTTP; with a certificate kind, HTTPS with that certificate. On ::1
+  // only where CanBindIpv6Loopback() holds.
+  explicit TestServer(std::optional<TestCertKind> tls = std::nullopt,
+                      Loopback address = Loopback::V4);
   ~TestServer();
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
 
   int Port() const { return port_; }
-  // "http://127.0.0.1:PORT" or "https://127.0.0.1:PORT".
+  // "http://127.0.0.1:PORT", "https://127.0.0.1:PORT", or with "[::1]".
   std::string BaseUrl() const;
   // BaseUrl() followed by pathAndQuery (which should start with "/").
   std::string Url(std::string_view pathAndQuery) const;
@@ -92,6 +96,7 @@ class TestServer {
   void Answer(const RecordedRequest& request, const Reply& reply, ServerConnection& connection,
               bool& keepOpen);
 
+  Loopback address_;
   int listenFd_ = -1;
   int port_ = 0;
   SSL_CTX* tls_ = nullptr;
@@ -116,3 +121,5 @@ class TestServer {
 
 // A loopback port on which nothing listens (for refused connections).
 int UnusedLoopbackPort();
+// False on a machine without IPv6 loopback.
+bool CanBindIpv6Loopback();

@@ -13,11 +13,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A URL, method or proxy may not hold even the TAB that a header value may.
 bool HasControlByte(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
+  return text.find('\t') != std::string_view::npos || !IsSafeHeaderText(text);
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -120,6 +118,15 @@ std::string ResolveLocation(const std::string& base, const std::string& location
   return result;
 }
 
+// A header line's value, blanks around it removed; empty without a colon.
+std::string_view LineValue(std::string_view line) {
+  std::size_t colon = line.find(':');
+  std::string_view value = colon == std::string_view::npos ? "" : line.substr(colon + 1);
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+  return value;
+}
+
 // The value of the first header of that name in a raw header block.
 std::string HeaderValue(const std::string& block, std::string_view name) {
   std::size_t start = block.find("\r\n");
@@ -128,19 +135,19 @@ std::string HeaderValue(const std::string& block, std::string_view name) {
     std::size_t end = block.find("\r\n", start);
     std::string_view line(block.data() + start,
                           (end == std::string::npos ? block.size() : end) - start);
-    if (NameIs(line, name)) {
-      std::string_view value = line.substr(line.find(':') + 1);
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
-        value.remove_prefix(1);
-      }
-      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
-        value.remove_suffix(1);
-      }
-      return std::string(value);
-    }
+    if (NameIs(line, name))
+      return std::string(LineValue(line));
     start = end;
   }
   return {};
+}
+
+bool StoreHoldsCookies(CURL* easy) {
+  curl_slist* cookies = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &cookies);
+  const bool any = cookies != nullptr;
+  curl_slist_free_all(cookies);
+  return any;
 }
 
 // "HTTP/1.1 200 OK": a version with one digit each side of its dot, one
@@ -295,13 +302,21 @@ struct HttpTransfer::State {
       return 0;
     }
     // A server that ends its lines with a bare LF still gives a block with
-    // CR LF line ends, the form every reader of the block looks for.
-    if (line.ends_with('\n') && !line.ends_with("\r\n")) {
-      block.append(line.substr(0, line.size() - 1));
-      block.append("\r\n");
-    } else {
-      block.append(line);
+    // CR LF line ends, the form every reader of the block looks for. A bare
+    // CR inside a line is read as a space (RFC 9112): a reader would take it
+    // for a line break, and a caller would get it back in a cookie text.
+    std::string_view content = line;
+    const bool ended = content.ends_with('\n');
+    if (ended) {
+      content.remove_suffix(1);
+      if (content.ends_with('\r'))
+        content.remove_suffix(1);
     }
+    const std::size_t start = block.size();
+    block.append(content);
+    std::replace(block.begin() + static_cast<std::ptrdiff_t>(start), block.end(), '\r', ' ');
+    if (ended)
+      block.append("\r\n");
     if (line == "\r\n" || line == "\n") {
       int status = StatusOf(std::string_view(block).substr(0, block.find('\n')));
       if (!state->connected || (status >= 100 && status < 200)) {
@@ -369,7 +384,7 @@ struct HttpTransfer::State {
   }
 
   bool Configure();
-  bool ConfigureHop(bool withBody);
+  bool ConfigureHop(bool keepBody);
   bool StartHop();
   void Pump(bool (*ready)(const State&));
   void TakeFinished();
@@ -380,9 +395,9 @@ bool HttpTransfer::State::Configure() {
   const HttpRequest& r = request;
   // A space would split the request line as surely as CR LF would end it.
   if (!IsHttpUrl(r.url) || HasControlByte(r.url) || r.url.find(' ') != std::string::npos ||
-      HasControlByte(r.method) || HasControlByte(r.userAgent) || HasControlByte(r.proxy) ||
-      std::any_of(r.headerLines.begin(), r.headerLines.end(),
-                  [](const std::string& line) { return HasControlByte(line); })) {
+      HasControlByte(r.method) || !IsSafeHeaderText(r.userAgent) || HasControlByte(r.proxy) ||
+      !std::all_of(r.headerLines.begin(), r.headerLines.end(),
+                   [](const std::string& line) { return IsSafeHeaderText(line); })) {
     return false;
   }
   if (!r.proxy.empty() && r.proxy.find("://") != std::string::npos &&
@@ -446,9 +461,9 @@ bool HttpTransfer::State::Configure() {
   return true;
 }
 
-// Sets what may change from one hop to the next: URL, method, body, and what
-// only the first origin may see.
-bool HttpTransfer::State::ConfigureHop(bool withBody) {
+// Sets what may change from one hop to the next: URL, method, body (unless a
+// redirect dropped it), and what only the first origin may see.
+bool HttpTransfer::State::ConfigureHop(bool keepBody) {
   const HttpRequest& r = request;
   // libcurl would re-encode a path (and drop what it cannot parse): it gets
   // the authority only, and the request line carries the target as given.
@@ -464,8 +479,9 @@ bool HttpTransfer::State::ConfigureHop(bool withBody) {
 
   std::string method = r.method.empty() ? "GET" : r.method;
   bool head = method == "HEAD";
-  withBody = withBody && !head &&
-             (!r.body.empty() || method == "POST" || method == "PUT" || method == "PATCH");
+  const bool withBody =
+      keepBody && !head &&
+      (!r.body.empty() || method == "POST" || method == "PUT" || method == "PATCH");
   curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);  // resets the body of an earlier hop
   if (head) {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
@@ -477,16 +493,28 @@ bool HttpTransfer::State::ConfigureHop(bool withBody) {
 
   curl_slist_free_all(headerList);
   headerList = nullptr;
+  // One Cookie line (RFC 6265): once the store holds cookies, the caller's go
+  // into the line that libcurl writes for it rather than into a second one.
+  const bool storeHolds = r.cookies != CookieMode::None && StoreHoldsCookies(easy);
+  std::string callerCookies;
   std::vector<std::string> lines;
   for (const std::string& line : r.headerLines) {
     std::string_view name = HeaderName(line);
     bool secret = StartsWithNoCase(name, "authorization") || StartsWithNoCase(name, "cookie");
     bool aboutBody =
         StartsWithNoCase(name, "content-type") || StartsWithNoCase(name, "content-length");
-    if ((secret && name.size() >= 6 && !sameOrigin) || (aboutBody && !withBody))
+    // A caller's lines about the body go without one too, unless a redirect dropped it.
+    if ((secret && name.size() >= 6 && !sameOrigin) || (aboutBody && !keepBody))
       continue;
+    if (storeHolds && NameIs(line, "Cookie")) {
+      std::string_view value = LineValue(line);
+      if (!value.empty())
+        callerCookies.append(callerCookies.empty() ? "" : "; ").append(value);
+      continue;
+    }
     lines.push_back(line);
   }
+  curl_easy_setopt(easy, CURLOPT_COOKIE, callerCookies.empty() ? nullptr : callerCookies.c_str());
   std::vector<std::string> own = lines;
   // libcurl drops a header given as "Name:" with no value; "Name;" sends it empty.
   for (std::string& line : own) {
@@ -562,7 +590,14 @@ void HttpTransfer::State::TakeFinished() {
       bodyState = BodyState::Complete;
       continue;
     }
-    Fail(malformed || tooLong ? HttpError::ReceiveFailed : ErrorOf(result));
+    HttpError why = malformed || tooLong ? HttpError::ReceiveFailed : ErrorOf(result);
+    // Failed before the request's first byte went out, for no cause of its
+    // own (libcurl refuses a header block beyond its buffer): the send failed.
+    long requestBytes = 0;
+    curl_easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &requestBytes);
+    if (why == HttpError::Other && requestBytes == 0)
+      why = HttpError::SendFailed;
+    Fail(why);
   }
 }
 
@@ -715,4 +750,11 @@ BodyState HttpTransfer::BodyStatus() const {
 
 HttpError HttpTransfer::Error() const {
   return state_->error;
+}
+
+bool IsSafeHeaderText(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+  });
 }

@@ -12,11 +12,12 @@
 //
 // Always on: TLS verification (a private CA is trusted only through
 // SetExtraTrustedCaFile); http and https only, also for redirects; a URL,
-// method, user agent or header line holding a byte below 0x20 or 0x7F is
-// refused before anything is sent; credentials (and Authorization/Cookie
-// lines given by the caller) never go to another origin (scheme, host, port)
-// after a redirect. Time-outs of 0 take the defaults below; nothing waits
-// forever.
+// method or proxy holding a byte below 0x20 or 0x7F, or a user agent or header
+// line failing IsSafeHeaderText, is refused before anything is sent; a bare
+// CR inside a received header line is read as a space; credentials (and
+// Authorization/Cookie lines given by the caller) never go to another origin
+// (scheme, host, port) after a redirect. Time-outs of 0 take the defaults
+// below; nothing waits forever.
 //
 // Redirects (301, 302, 303, 307, 308 with a Location) are followed by the
 // transport itself: 303, and 301/302 after a POST, go on as GET without the
@@ -30,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr long kDefaultConnectTimeoutMs = 60'000;  // resolve + connect (+ TLS, proxy)
@@ -55,7 +57,10 @@ struct HttpRequest {
   std::string method = "GET";  // sent as given (empty: GET); HEAD expects no body
   // "Name: value", sent in order after the Host line; a name given replaces
   // the transport's own line of that name. A given Host line is sent first,
-  // spelled "Host".
+  // spelled "Host". Content-Type and Content-Length lines go also without a
+  // body, and are dropped only when a redirect drops the body. With a cookie
+  // store that holds cookies, a given Cookie line's value joins the store's
+  // Cookie line, so that one Cookie line is sent.
   std::vector<std::string> headerLines;
   std::string body;       // bytes; sent with any method when not empty, and
                           // (as Content-Length: 0) for POST, PUT and PATCH
@@ -84,7 +89,7 @@ enum class HttpError {
   Timeout,         // a time-out expired
   SecureFailure,   // TLS handshake or certificate verification failed
   RedirectFailed,  // too many hops, https to http refused, bad Location
-  SendFailed,      // the connection broke while sending
+  SendFailed,      // the connection broke while sending, or the request never left
   ReceiveFailed,   // the connection broke, or the answer was malformed
   Other,
 };
@@ -139,6 +144,11 @@ bool SetExtraTrustedCaFile(const std::string& pemPath);
 // after them, failed (ReceiveFailed). Applies to exchanges that start later.
 void SetMaxBodyBytes(std::size_t bytes);
 std::size_t MaxBodyBytes();
+
+// True when a header line (or a value) holds no CR, LF, NUL, DEL or other
+// control byte; TAB is whitespace in a value. The rule the transport sends
+// by, for a caller that must refuse a line before it gets here.
+bool IsSafeHeaderText(std::string_view text);
 
 // Empties the process-wide cookie store.
 void ClearProcessCookies();

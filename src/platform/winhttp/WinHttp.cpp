@@ -150,14 +150,6 @@ std::string EscapeObjectName(const std::string& utf8) {
   return out;
 }
 
-bool HasControlByte(const std::string& text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-      return true;
-  }
-  return false;
-}
-
 bool SameName(const std::string& line, const std::string& name) {
   if (line.size() <= name.size() || line[name.size()] != ':')
     return false;
@@ -170,7 +162,7 @@ bool SameName(const std::string& line, const std::string& name) {
 }
 
 // Adds or replaces the lines of a CR LF block; false (and no change) when a
-// line is not "Name: value" or carries a control byte.
+// line is not "Name: value" or carries a control byte other than TAB.
 bool MergeHeaderLines(std::vector<std::string>& lines, std::u16string_view block, DWORD modifiers) {
   std::vector<std::string> incoming;
   for (std::size_t pos = 0; pos <= block.size();) {
@@ -182,7 +174,7 @@ bool MergeHeaderLines(std::vector<std::string>& lines, std::u16string_view block
     if (line.empty())
       continue;
     std::size_t colon = line.find(':');
-    if (colon == 0 || colon == std::string::npos || HasControlByte(line))
+    if (colon == 0 || colon == std::string::npos || !IsSafeHeaderText(line))
       return false;
     incoming.push_back(std::move(line));
   }

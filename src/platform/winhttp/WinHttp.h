@@ -20,7 +20,8 @@
 //   " < > \ ^ ` { | } percent-escaped; a fragment is not sent. Header lines and
 //   Basic credentials go out as UTF-8; response headers are read in code page
 //   936. A URL or header holding CR, LF or another control byte never reaches
-//   the wire: adding such a header fails, sending to such a URL fails.
+//   the wire: adding such a header fails, sending to such a URL fails. TAB is
+//   whitespace inside a header value, sent as given (never in a URL).
 // - WinHttpSendRequest waits for the final response's headers: a failure to
 //   resolve, connect, establish TLS or send fails the send; a time-out or a
 //   broken answer fails WinHttpReceiveResponse.

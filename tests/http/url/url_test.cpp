@@ -13,6 +13,10 @@ struct SplitCase {
   const char* path;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* out) {
+  *out << c.url;
+}
+
 class UrlSplit : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(UrlSplit, HostPortAndPath) {
@@ -43,6 +47,27 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"http://example.com:abc/x", "example.com", 0, "/x"},
                     SplitCase{"http://example.com: 81/x", "example.com", 81, "/x"},
                     SplitCase{"", "", 80, "/"}));
+
+// The host's text also occurs in the scheme: host and path are looked for
+// after the "://", never by searching for the host.
+INSTANTIATE_TEST_SUITE_P(HostTextInTheScheme, UrlSplit,
+                         testing::Values(SplitCase{"http://h/x", "h", 80, "/x"},
+                                         SplitCase{"http://t/p/q", "t", 80, "/p/q"},
+                                         SplitCase{"HTTP://P:81/Q", "p", 81, "/Q"},
+                                         SplitCase{"https://s/x?h=1", "s", 443, "/x?h=1"},
+                                         SplitCase{"https://ht/", "ht", 443, "/"},
+                                         SplitCase{"a.com/go?to=http://p/x", "p", 80, "/x"},
+                                         SplitCase{"http:///x", "", 80, "/x"}));
+
+// A bracketed IPv6 literal is the host, brackets and all; its port follows "]:".
+INSTANTIATE_TEST_SUITE_P(
+    BracketedIpv6Literal, UrlSplit,
+    testing::Values(SplitCase{"http://[::1]:8080/p", "[::1]", 8080, "/p"},
+                    SplitCase{"http://[::1]/p", "[::1]", 80, "/p"},
+                    SplitCase{"HTTPS://[2001:DB8::1]:8443", "[2001:db8::1]", 8443, "/"},
+                    SplitCase{"https://[2001:db8::1]/a:b", "[2001:db8::1]", 443, "/a:b"},
+                    SplitCase{"[::1]:81/x", "[::1]", 81, "/x"},
+                    SplitCase{"http://[::1]:/x", "[::1]", 0, "/x"}));
 
 struct HostCase {
   const char* url;

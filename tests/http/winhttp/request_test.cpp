@@ -2,8 +2,11 @@
 // credentials and proxy, as the loopback server or proxy recorded them.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "http/WinHttpFetch.h"
 #include "http/winhttp/FetchFixture.h"
+#include "platform/codepage/CodePage.h"
 #include "support/TestProxy.h"
 #include "support/TestServer.h"
 
@@ -127,11 +130,10 @@ TEST_F(WinHttpFetchTest, CookiesGivenGivenEmptyOrNotGiven) {
   }
 }
 
-// Cookies a redirect sets reach its target only when the request keeps
-// WinHTTP's own cookie store, that is when the caller gave cookies.
-TEST_F(WinHttpFetchTest, OwnCookieStoreFollowsTheCookiesOption) {
-  TestServer server;
-  server.SetHandler([&](const RecordedRequest& r) {
+// "/start" sets the cookie hop=1 and redirects to "/end" on the same server,
+// which answers with the Cookie line it got ("none" without one).
+void ServeCookieSettingRedirect(TestServer& server) {
+  server.SetHandler([&server](const RecordedRequest& r) {
     if (r.target == "/start") {
       Reply reply = Reply::Redirect(302, server.Url("/end"));
       reply.headers.push_back("Set-Cookie: hop=1; Path=/");
@@ -139,6 +141,13 @@ TEST_F(WinHttpFetchTest, OwnCookieStoreFollowsTheCookiesOption) {
     }
     return Reply{.body = r.Header("Cookie").value_or("none")};
   });
+}
+
+// Cookies a redirect sets reach its target only when the request keeps
+// WinHTTP's own cookie store, that is when the caller gave cookies.
+TEST_F(WinHttpFetchTest, OwnCookieStoreFollowsTheCookiesOption) {
+  TestServer server;
+  ServeCookieSettingRedirect(server);
   TextValue empty;
   EXPECT_EQ(WinHttpFetch(server.Url("/start"), {.cookies = &empty}), "hop=1");
   EXPECT_EQ(WinHttpFetch(server.Url("/start")), "none");
@@ -163,14 +172,92 @@ TEST_F(WinHttpFetchTest, ObjectName) {
   }
 }
 
+// What a call with `seconds` passes to WinHttpSetTimeouts (a line per call),
+// and its result.
+std::pair<Lines, TextValue> TimeoutsOfACall(const TestServer& server, int seconds) {
+  CallRecorder calls;
+  TextValue result = WinHttpFetch(server.Url("/t"), {.timeoutSeconds = seconds});
+  return {calls.Of(WinHttpOperation::SetTimeouts), result};
+}
+
+Lines FourTimes(const std::string& ms) {
+  return Lines{ms + " " + ms + " " + ms + " " + ms};
+}
+
 TEST_F(WinHttpFetchTest, TimeoutsInMilliseconds) {
   TestServer server;
   for (auto [seconds, ms] : {std::pair{5, "5000"}, {0, "30000"}, {-3, "30000"}}) {
-    CallRecorder calls;
-    WinHttpFetch(server.Url("/t"), {.timeoutSeconds = seconds});
-    std::string all = std::string(ms) + " " + ms + " " + ms + " " + ms;
-    EXPECT_EQ(calls.Of(WinHttpOperation::SetTimeouts), Lines{all}) << seconds;
+    EXPECT_EQ(TimeoutsOfACall(server, seconds).first, FourTimes(ms)) << seconds;
   }
+}
+
+TEST_F(WinHttpFetchTest, TimeoutsSaturateAtTheLargestThePlatformTakes) {
+  TestServer server;
+  const std::pair<int, const char*> cases[] = {
+      {2'147'483, "2147483000"},
+      {2'147'484, "2147483647"},
+      {4'294'968, "2147483647"},  // would wrap around to 704 ms
+      {INT_MAX, "2147483647"},
+  };
+  for (auto [seconds, ms] : cases) {
+    SCOPED_TRACE(seconds);
+    const auto [timeouts, result] = TimeoutsOfACall(server, seconds);
+    EXPECT_EQ(timeouts, FourTimes(ms));
+    EXPECT_EQ(result, "ok");
+  }
+}
+
+TEST_F(WinHttpFetchTest, CallersBodyLinesAreSentWithoutABody) {
+  TestServer server;
+  for (int method : {0, 2, 4, 5}) {
+    SCOPED_TRACE(method);
+    WinHttpFetch(server.Url("/nb"),
+                 {.method = method, .headers = "Content-Type: text/plain\r\nContent-Length: 0"});
+    const RecordedRequest r = server.LastRequest();
+    EXPECT_EQ(r.HeaderCount("Content-Type"), 1);
+    EXPECT_EQ(r.Header("Content-Type"), "text/plain");
+    EXPECT_EQ(r.HeaderCount("Content-Length"), 1);
+    EXPECT_EQ(r.Header("Content-Length"), "0");
+    EXPECT_EQ(r.body, "");
+  }
+}
+
+TEST_F(WinHttpFetchTest, RedirectCarriesOneCookieLine) {
+  TestServer server;
+  ServeCookieSettingRedirect(server);
+  const struct {
+    const char* cookies;
+    const char* headers;
+    const char* cookieLine;
+  } cases[] = {
+      {"a=1", "", "hop=1; a=1"},
+      {"a=1; b=2", "", "hop=1; a=1; b=2"},
+      {"a=1", "Cookie: mine=1", "hop=1; mine=1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cookies);
+    TextValue cookies = c.cookies;
+    EXPECT_EQ(WinHttpFetch(server.Url("/start"), {.cookies = &cookies, .headers = c.headers}),
+              c.cookieLine);
+    const RecordedRequest r = server.LastRequest();
+    EXPECT_EQ(r.target, "/end");
+    EXPECT_EQ(r.HeaderCount("Cookie"), 1);
+    EXPECT_EQ(r.Header("Cookie"), c.cookieLine);
+  }
+}
+
+TEST_F(WinHttpFetchTest, HeaderBlockTooBigToSendFailsTheSend) {
+  TestServer server;
+  const std::string big(1 << 20, 'v');
+  TextValue cookies = "a=" + big;
+  const WinHttpFetchParams cases[] = {{.cookies = &cookies}, {.headers = "X-Big: " + big}};
+  for (WinHttpFetchParams params : cases) {
+    TextValue status;
+    params.status = &status;
+    EXPECT_EQ(WinHttpFetch(server.Url("/"), params), "");
+    EXPECT_EQ(status, GbkFromUtf8("711 发送请求失败!"));
+  }
+  EXPECT_EQ(server.RequestCount(), 0u);
 }
 
 TEST_F(WinHttpFetchTest, ServerCredentialsOnlyWithBothHalves) {

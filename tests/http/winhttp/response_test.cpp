@@ -129,6 +129,28 @@ TEST_F(WinHttpFetchTest, MetaCharsetDecode) {
   }
 }
 
+TEST_F(WinHttpFetchTest, UnknownMetaCharsetLeavesTheBodyUndecoded) {
+  const std::string utf8Text = "<p>快递</p>";
+  const std::string cut = "<meta charset=utf-";  // the 1024-byte window ends after "-"
+  const std::string padded = std::string(1024 - cut.size(), ' ') + cut + "8>" + utf8Text;
+  const std::string zero = "<meta charset=\"x-unknown\">ab" + std::string("\0cd", 3);
+  const std::pair<std::string, std::string> cases[] = {
+      {"<meta charset=x-unknown>" + utf8Text, "<meta charset=x-unknown>" + utf8Text},
+      {padded, padded},
+      {zero, "<meta charset=\"x-unknown\">ab"},
+  };
+  TestServer server;
+  for (const auto& [body, result] : cases) {
+    SCOPED_TRACE(body.substr(0, 40));
+    server.SetReply({.body = body});
+    ByteSet bytes;
+    const int comBefore = ComNestingCount();
+    EXPECT_EQ(WinHttpFetch(server.Url("/page"), {.responseBytes = &bytes}), result);
+    EXPECT_EQ(bytes, Bytes(body));
+    EXPECT_EQ(ComNestingCount(), comBefore);
+  }
+}
+
 TEST_F(WinHttpFetchTest, ResetMidBodyKeepsThePartRead) {
   const std::string body(200000, 'b');
   TestServer server;

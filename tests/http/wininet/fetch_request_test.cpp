@@ -181,4 +181,18 @@ TEST_F(WinInetFetchTest, ProxyCarriesHttpAndHttps) {
   EXPECT_EQ(proxy.RequestCount(), 2u);
 }
 
+TEST_F(WinInetFetchTest, BracketedIpv6HostIsReached) {
+  if (!CanBindIpv6Loopback())
+    GTEST_SKIP() << "no IPv6 loopback (::1) on this machine";
+  TestServer server(std::nullopt, Loopback::V6);
+  const std::string authority = "[::1]:" + std::to_string(server.Port());
+  for (const char* path : {"/p", "/a:b/c?x=1"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(BytesToText(WinInetFetch(server.Url(path))), "ok");
+    const RecordedRequest request = server.LastRequest();
+    EXPECT_EQ(request.requestLine, "GET " + std::string(path) + " HTTP/1.1");
+    EXPECT_EQ(request.Header("Host"), authority);
+  }
+}
+
 }  // namespace
