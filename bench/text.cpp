@@ -69,7 +69,7 @@ int main() {
     const int runs = count >= 100000 ? 3 : 5;
     double sortMs = MedianMs(runs, [&] {
       TextArray copy = lines;
-      SortTextLines(copy, true);
+      SortTextLines(copy, CollationKey, true);
     });
     double compareMs = MedianMs(runs, [&] {
       std::vector<TextValue> copy = lines.Items();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "platform/codepage/Collation.h"
 #include "text/SortTextLines.h"
 #include "text/TextBetween.h"
 #include "text/TextOps.h"
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TextArray lines;
   for (std::size_t i = 3; i < parts.size(); ++i) lines.Append(parts[i]);
   const int count = lines.Size();
-  SortTextLines(lines, size % 2 == 0);
+  SortTextLines(lines, CollationKey, size % 2 == 0);
   Check(lines.Size() == count);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "http/WinHttpFetch.h"
 #include "http/WinInetFetch.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/codepage/Collation.h"
 #include "script/RegexObject.h"
 #include "script/ScriptJson.h"
 #include "text/SortTextLines.h"
@@ -99,7 +100,7 @@ void RunTrackingQuery(WindowControls& window, const ServiceHosts& hosts) {
   }
 
   lines = SplitText(window.GetText(kLog), kLineBreak);
-  SortTextLines(lines, true);
+  SortTextLines(lines, CollationKey, true);
   window.SetText(kLog, JoinLines(lines, kLineBreak));
 
   if (window.GetText(kStatus).empty()) {

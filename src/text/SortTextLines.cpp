@@ -6,7 +6,6 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/codepage/Collation.h"
 #include "text/TextOps.h"
 
 namespace {
@@ -75,14 +74,15 @@ class BlockedSequence {
 
 }  // namespace
 
-void SortTextLines(TextArray& lines, bool descending, bool caseSensitive) {
+void SortTextLines(TextArray& lines, CollationKeyOf collationKey, bool descending,
+                   bool caseSensitive) {
   std::vector<TextValue> work = std::move(lines.Items());
   lines.Clear();
   // Collation keys compare exactly as the collation compares the texts.
   std::vector<std::string> keys;
   keys.reserve(work.size());
   for (const TextValue& line : work) {
-    keys.push_back(CollationKey(caseSensitive ? line : ToUpperAscii(line)));
+    keys.push_back(collationKey(caseSensitive ? line : ToUpperAscii(line)));
   }
   auto order = [&](std::uint32_t a, std::uint32_t b) { return keys[a].compare(keys[b]); };
 

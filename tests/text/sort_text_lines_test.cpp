@@ -12,7 +12,7 @@ namespace {
 
 TEST(SortTextLines, SortsTimeStampedLinesNewestFirst) {
   TextArray lines{"2018-04-10 09:00:00  b", "2018-04-09 18:30:00  a", "2018-04-10 12:15:00  c"};
-  SortTextLines(lines, true);
+  SortTextLines(lines, CollationKey, true);
   EXPECT_EQ(lines, (TextArray{"2018-04-10 12:15:00  c", "2018-04-10 09:00:00  b",
                               "2018-04-09 18:30:00  a"}));
 }
@@ -20,33 +20,33 @@ TEST(SortTextLines, SortsTimeStampedLinesNewestFirst) {
 TEST(SortTextLines, HandlesEmptyOneEqualAndEmptyLines) {
   for (bool descending : {false, true}) {
     TextArray none;
-    SortTextLines(none, descending);
+    SortTextLines(none, CollationKey, descending);
     EXPECT_TRUE(none.Empty());
     TextArray one{"x"};
-    SortTextLines(one, descending);
+    SortTextLines(one, CollationKey, descending);
     EXPECT_EQ(one, TextArray{"x"});
     TextArray same{"s", "s", "s"};
-    SortTextLines(same, descending);
+    SortTextLines(same, CollationKey, descending);
     EXPECT_EQ(same, (TextArray{"s", "s", "s"}));
   }
   TextArray withEmpty{"b", "", "a"};
-  SortTextLines(withEmpty);
+  SortTextLines(withEmpty, CollationKey);
   EXPECT_EQ(withEmpty, (TextArray{"", "a", "b"}));
-  SortTextLines(withEmpty, true);
+  SortTextLines(withEmpty, CollationKey, true);
   EXPECT_EQ(withEmpty, (TextArray{"b", "a", ""}));
 }
 
 TEST(SortTextLines, OrdersDigitsNumericallyAndChineseConsistently) {
   TextArray lines{"item 10", "item 9", "item 100"};
-  SortTextLines(lines);
+  SortTextLines(lines, CollationKey);
   EXPECT_EQ(lines, (TextArray{"item 9", "item 10", "item 100"}));
 
   const TextValue a = GbkFromUtf8("2018-04-10 09:00:00  已签收");
   const TextValue b = GbkFromUtf8("2018-04-10 09:00:00  派送中");
   TextArray chinese{a, b};
-  SortTextLines(chinese);
+  SortTextLines(chinese, CollationKey);
   TextArray reversed{b, a};
-  SortTextLines(reversed);
+  SortTextLines(reversed, CollationKey);
   EXPECT_EQ(chinese, reversed);
   EXPECT_LT(lstrcmpA(chinese.At(1).c_str(), chinese.At(2).c_str()), 0);
 }
@@ -59,10 +59,10 @@ TEST(SortTextLines, PlacesCollationEqualLinesByTheInsertionRules) {
   const TextValue withIgnorable = "a\x01";  // a control character the collation ignores
   ASSERT_EQ(lstrcmpA(nulLess.c_str(), withIgnorable.c_str()), 0);
   TextArray lines{nulLess, withIgnorable};
-  SortTextLines(lines);
+  SortTextLines(lines, CollationKey);
   EXPECT_EQ(lines, (TextArray{nulLess, withIgnorable}));  // after the equal last line
   TextArray three{"b", nulLess, withIgnorable};
-  SortTextLines(three);
+  SortTextLines(three, CollationKey);
   EXPECT_EQ(three, (TextArray{withIgnorable, nulLess, "b"}));  // before the equal first line
 }
 
@@ -101,7 +101,7 @@ TEST(SortTextLines, MatchesAFlatInsertionSortOnManyLines) {
     }
     flat.insert(flat.begin() + at, x);
   }
-  SortTextLines(lines);
+  SortTextLines(lines, CollationKey);
   EXPECT_EQ(lines.Items(), flat);
 }
 
@@ -116,7 +116,7 @@ TEST(ReverseTextArray, SwapsAroundTheMiddle) {
 
 TEST(SortTextLines, CaseInsensitiveComparesUpperCasedCopies) {
   TextArray lines{"b", "A", "a", "B"};
-  SortTextLines(lines, false, false);
+  SortTextLines(lines, CollationKey, false, false);
   EXPECT_EQ(lines, (TextArray{"a", "A", "b", "B"}));
 }
 

@@ -1,0 +1,18 @@
+#include "platform/messages/ProcessEvents.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<MessagePump> installed{nullptr};
+
+}  // namespace
+
+void ProcessEvents() {
+  if (MessagePump pump = installed.load(std::memory_order_acquire))
+    pump();
+}
+
+void InstallMessagePump(MessagePump pump) {
+  installed.store(pump, std::memory_order_release);
+}

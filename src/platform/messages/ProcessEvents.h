@@ -1,0 +1,11 @@
+// Dispatches the calling thread's pending window messages while it waits.
+// The window installs the dispatcher when it is created, so code below the
+// window reaches it without knowing the window; with no window it does
+// nothing. Safe on any thread.
+#pragma once
+
+void ProcessEvents();
+
+using MessagePump = void (*)();
+// Replaces the dispatcher; nullptr removes it.
+void InstallMessagePump(MessagePump pump);
