@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/components/Components.h"
-
 namespace {
 
 thread_local int nesting = 0;
@@ -16,13 +14,7 @@ struct Registry {
 };
 
 Registry& TheRegistry() {
-  static Registry* registry = [] {
-    auto* r = new Registry;  // never destroyed: workers may outlive main()
-    RegisterBuiltinComponents([r](std::u16string_view progId, ComponentFactory factory) {
-      r->entries.emplace_back(std::u16string(progId), std::move(factory));
-    });
-    return r;
-  }();
+  static Registry* registry = new Registry;  // never destroyed: workers may outlive main()
   return *registry;
 }
 

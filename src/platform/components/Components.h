@@ -1,16 +1,11 @@
-// The automation components this program ships, registered by ProgID the
-// first time a component is asked for.
+// The automation components this program ships. Each registers itself by
+// ProgID with the COM runtime when the program starts; the build keeps the
+// registration in every program that links the components.
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <string_view>
 
 #include "platform/com/Dispatch.h"
-
-using ComponentRegistrar =
-    std::function<void(std::u16string_view, std::function<std::shared_ptr<Dispatch>()>)>;
-void RegisterBuiltinComponents(const ComponentRegistrar& add);
 
 // "Adodb.Stream": a byte stream with a text view in a charset.
 std::shared_ptr<Dispatch> CreateAdodbStream();
