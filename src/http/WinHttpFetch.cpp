@@ -13,7 +13,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/com/Com.h"
 #include "platform/com/ComObject.h"
-#include "platform/gui/ProcessEvents.h"
+#include "platform/messages/ProcessEvents.h"
 #include "platform/winhttp/WinHttp.h"
 #include "script/RegexObject.h"
 #include "text/TextBetween.h"

@@ -1,5 +1,6 @@
 #include "platform/gui/MainWindow.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 
 #include "platform/gui/BoxText.h"
 #include "platform/gui/ControlTable.h"
+#include "platform/messages/ProcessEvents.h"
 
 namespace {
 
@@ -31,6 +33,11 @@ void MapWindowFont() {
     return true;
   }();
   (void)mapped;
+}
+
+void PumpQtEvents() {
+  if (QCoreApplication::instance() != nullptr)
+    QCoreApplication::processEvents();
 }
 
 QColor FromRgb(int rgb) {
@@ -80,6 +87,7 @@ MainWindow::MainWindow(WindowEvents events)
     : events_(std::move(events)), link_(std::make_shared<QueryLink>()) {
   link_->window = this;
   MapWindowFont();
+  InstallMessagePump(PumpQtEvents);
   setWindowTitle(QString::fromUtf8(kWindowCaption));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -9,6 +9,7 @@
 #include "http/winhttp/FetchFixture.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/com/Com.h"
+#include "platform/gui/MainWindow.h"
 #include "support/TestServer.h"
 #include "text/TextOps.h"
 
@@ -255,7 +256,10 @@ TEST_F(WinHttpFetchTest, ServerThatNeverAnswersTimesOut) {
   EXPECT_LT(waited, std::chrono::seconds(15)) << "the 1 s time-out, not the 30 s default";
 }
 
+// The window's events: the call reaches them through the dispatcher the
+// window installs.
 TEST_F(WinHttpFetchTest, GuiEventsRunDuringTheCall) {
+  MainWindow window({});
   TestServer server;
   server.SetReply({.headers = {"X-A: 1", "X-B: 2"}});
   bool ran = false;
