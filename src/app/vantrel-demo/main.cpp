@@ -17,6 +17,7 @@
 #include "app/demo/TrustPem.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/gui/MainWindow.h"
+#include "platform/gui/Screenshot.h"
 
 namespace {
 
@@ -36,12 +37,16 @@ int main(int argc, char** argv) {
   }
   static const ServiceHosts hosts{demo.DetectionHost(), demo.TraceHost()};
   static const std::string typed = Environment("VANTREL_DEMO_NUMBER");
-  const std::string screenshot = Environment("VANTREL_SCREENSHOT");
+  static const std::string screenshot = Environment("VANTREL_SCREENSHOT");
+  auto takeScreenshot = [](WindowHost& host) {
+    if (!screenshot.empty())
+      ScreenshotWhenSettled(host, screenshot);
+  };
   if (typed.empty()) {
-    RunWindow(argc, argv, QueryWindowEvents([](WindowControls& controls) {
-                RunTrackingQuery(controls, hosts);
-              }),
-              screenshot);
+    WindowEvents events =
+        QueryWindowEvents([](WindowControls& controls) { RunTrackingQuery(controls, hosts); });
+    events.shown = takeScreenshot;
+    RunWindow(argc, argv, events);
   }
 
   // The picture waits for the typed number's query, whose worker releases it
@@ -62,5 +67,6 @@ int main(int argc, char** argv) {
     if (window != nullptr)
       QTimer::singleShot(0, window, [window] { window->Click(); });
   };
-  RunWindow(argc, argv, events, screenshot);
+  events.shown = takeScreenshot;
+  RunWindow(argc, argv, events);
 }

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <functional>
-#include <string>
 
 #include "platform/gui/WindowHost.h"
 
@@ -15,15 +14,8 @@ struct WindowEvents {
   std::function<void(WindowHost&)> created;
   // The query button's click, and Enter in the tracking-number field.
   std::function<void(WindowHost&)> queryClicked;
+  // Once the window is shown, before the message loop starts.
+  std::function<void(WindowHost&)> shown;
 };
 
-//
-// With a `screenshot` file the window is saved there as a PNG once it has been
-// shown, then closed. A program that wants some work of its own in the
-// picture holds the picture until that work is done (any thread); the picture
-// waits at most 20 s.
-[[noreturn]] void RunWindow(int argc, char** argv, const WindowEvents& events,
-                            const std::string& screenshot = {});
-
-void HoldScreenshot();
-void ReleaseScreenshot();
+[[noreturn]] void RunWindow(int argc, char** argv, const WindowEvents& events);

@@ -13,7 +13,7 @@
 
 #include "platform/codepage/CodePage.h"
 #include "platform/net/HttpTransfer.h"
-#include "platform/winhttp/WinHttpProbe.h"
+#include "platform/winhttp/WinHttpHook.h"
 
 namespace {
 
@@ -214,13 +214,14 @@ bool FailsTheSend(HttpError error) {
 }  // namespace
 
 bool WinHttpCheckPlatform() {
-  return !WinHttpCallMustFail(WinHttpOperation::CheckPlatform);
+  return !MustFail(WinHttpOperation::CheckPlatform);
 }
 
 HINTERNET WinHttpOpen(const char16_t* pszAgentW, DWORD dwAccessType, const char16_t* pszProxyW,
                       const char16_t* pszProxyBypassW, DWORD dwFlags) {
   std::string proxyName = Utf8(pszProxyW);
-  if (WinHttpCallMustFail(WinHttpOperation::Open, std::to_string(dwAccessType) + " " + proxyName))
+  if (MustFail(WinHttpOperation::Open,
+               [&] { return std::to_string(dwAccessType) + " " + proxyName; }))
     return nullptr;
   if (dwFlags != 0 || pszProxyBypassW != nullptr)
     return nullptr;
@@ -239,7 +240,7 @@ HINTERNET WinHttpOpen(const char16_t* pszAgentW, DWORD dwAccessType, const char1
 HINTERNET WinHttpConnect(HINTERNET hSession, const char16_t* pswzServerName,
                          INTERNET_PORT nServerPort, DWORD dwReserved) {
   std::string host = Utf8(pswzServerName);
-  if (WinHttpCallMustFail(WinHttpOperation::Connect, host + " " + std::to_string(nServerPort)))
+  if (MustFail(WinHttpOperation::Connect, [&] { return host + " " + std::to_string(nServerPort); }))
     return nullptr;
   auto* session = Find<Session>(hSession, Kind::Session);
   if (session == nullptr || host.empty() || dwReserved != 0)
@@ -257,8 +258,8 @@ HINTERNET WinHttpOpenRequest(HINTERNET hConnect, const char16_t* pwszVerb,
                              DWORD dwFlags) {
   std::string verb = pwszVerb == nullptr ? "GET" : Utf8(pwszVerb);
   std::string objectName = Utf8(pwszObjectName);
-  if (WinHttpCallMustFail(WinHttpOperation::OpenRequest,
-                          verb + " " + objectName + " " + Hex(dwFlags)))
+  if (MustFail(WinHttpOperation::OpenRequest,
+               [&] { return verb + " " + objectName + " " + Hex(dwFlags); }))
     return nullptr;
   auto* connection = Find<Connection>(hConnect, Kind::Connection);
   if (connection == nullptr || pwszVersion != nullptr || pwszReferrer != nullptr ||
@@ -285,10 +286,10 @@ HINTERNET WinHttpOpenRequest(HINTERNET hConnect, const char16_t* pwszVerb,
 
 bool WinHttpSetTimeouts(HINTERNET hRequest, int nResolveTimeout, int nConnectTimeout,
                         int nSendTimeout, int nReceiveTimeout) {
-  if (WinHttpCallMustFail(WinHttpOperation::SetTimeouts, std::to_string(nResolveTimeout) + " " +
-                                                             std::to_string(nConnectTimeout) + " " +
-                                                             std::to_string(nSendTimeout) + " " +
-                                                             std::to_string(nReceiveTimeout)))
+  if (MustFail(WinHttpOperation::SetTimeouts, [&] {
+        return std::to_string(nResolveTimeout) + " " + std::to_string(nConnectTimeout) + " " +
+               std::to_string(nSendTimeout) + " " + std::to_string(nReceiveTimeout);
+      }))
     return false;
   auto* request = Find<Request>(hRequest, Kind::Request);
   if (request == nullptr || request->sent)
@@ -305,9 +306,10 @@ bool WinHttpSetCredentials(HINTERNET hRequest, DWORD AuthTargets, DWORD AuthSche
                            const char16_t* pwszUserName, const char16_t* pwszPassword,
                            void* pAuthParams) {
   HttpCredentials credentials{Utf8(pwszUserName), Utf8(pwszPassword)};
-  if (WinHttpCallMustFail(WinHttpOperation::SetCredentials,
-                          std::to_string(AuthTargets) + " " + std::to_string(AuthScheme) + " " +
-                              credentials.user + " " + credentials.password))
+  if (MustFail(WinHttpOperation::SetCredentials, [&] {
+        return std::to_string(AuthTargets) + " " + std::to_string(AuthScheme) + " " +
+               credentials.user + " " + credentials.password;
+      }))
     return false;
   auto* request = Find<Request>(hRequest, Kind::Request);
   if (request == nullptr || request->sent || AuthScheme != WINHTTP_AUTH_SCHEME_BASIC ||
@@ -327,8 +329,8 @@ bool WinHttpSetOption(HINTERNET hInternet, DWORD dwOption, void* lpBuffer, DWORD
   DWORD value = 0;
   if (lpBuffer != nullptr && dwBufferLength == sizeof value)
     std::memcpy(&value, lpBuffer, sizeof value);
-  if (WinHttpCallMustFail(WinHttpOperation::SetOption,
-                          std::to_string(dwOption) + " " + std::to_string(value)))
+  if (MustFail(WinHttpOperation::SetOption,
+               [&] { return std::to_string(dwOption) + " " + std::to_string(value); }))
     return false;
   auto* request = Find<Request>(hInternet, Kind::Request);
   if (request == nullptr || request->sent || lpBuffer == nullptr || dwBufferLength != sizeof value)
@@ -352,8 +354,8 @@ bool WinHttpAddRequestHeaders(HINTERNET hRequest, const char16_t* lpszHeaders,
     block = dwHeadersLength == static_cast<DWORD>(-1)
                 ? std::u16string_view(lpszHeaders)
                 : std::u16string_view(lpszHeaders, dwHeadersLength);
-  if (WinHttpCallMustFail(WinHttpOperation::AddRequestHeaders,
-                          Utf8(block) + " " + Hex(dwModifiers)))
+  if (MustFail(WinHttpOperation::AddRequestHeaders,
+               [&] { return Utf8(block) + " " + Hex(dwModifiers); }))
     return false;
   auto* request = Find<Request>(hRequest, Kind::Request);
   if (request == nullptr || request->sent || lpszHeaders == nullptr)
@@ -364,8 +366,9 @@ bool WinHttpAddRequestHeaders(HINTERNET hRequest, const char16_t* lpszHeaders,
 bool WinHttpSendRequest(HINTERNET hRequest, const char16_t* lpszHeaders, DWORD dwHeadersLength,
                         void* lpOptional, DWORD dwOptionalLength, DWORD dwTotalLength,
                         std::uintptr_t dwContext) {
-  if (WinHttpCallMustFail(WinHttpOperation::SendRequest,
-                          std::to_string(dwOptionalLength) + " " + std::to_string(dwTotalLength)))
+  if (MustFail(WinHttpOperation::SendRequest, [&] {
+        return std::to_string(dwOptionalLength) + " " + std::to_string(dwTotalLength);
+      }))
     return false;
   auto* request = Find<Request>(hRequest, Kind::Request);
   if (request == nullptr || request->sent || dwTotalLength != dwOptionalLength ||
@@ -388,14 +391,14 @@ bool WinHttpSendRequest(HINTERNET hRequest, const char16_t* lpszHeaders, DWORD d
 }
 
 bool WinHttpReceiveResponse(HINTERNET hRequest, void* lpReserved) {
-  if (WinHttpCallMustFail(WinHttpOperation::ReceiveResponse))
+  if (MustFail(WinHttpOperation::ReceiveResponse))
     return false;
   auto* request = Find<Request>(hRequest, Kind::Request);
   return request != nullptr && lpReserved == nullptr && request->received;
 }
 
 bool WinHttpQueryDataAvailable(HINTERNET hRequest, DWORD* lpdwNumberOfBytesAvailable) {
-  if (WinHttpCallMustFail(WinHttpOperation::QueryDataAvailable))
+  if (MustFail(WinHttpOperation::QueryDataAvailable))
     return false;
   auto* request = Find<Request>(hRequest, Kind::Request);
   if (request == nullptr || !request->received || lpdwNumberOfBytesAvailable == nullptr)
@@ -409,7 +412,7 @@ bool WinHttpQueryDataAvailable(HINTERNET hRequest, DWORD* lpdwNumberOfBytesAvail
 
 bool WinHttpReadData(HINTERNET hRequest, void* lpBuffer, DWORD dwNumberOfBytesToRead,
                      DWORD* lpdwNumberOfBytesRead) {
-  if (WinHttpCallMustFail(WinHttpOperation::ReadData))
+  if (MustFail(WinHttpOperation::ReadData))
     return false;
   auto* request = Find<Request>(hRequest, Kind::Request);
   if (request == nullptr || !request->received || lpBuffer == nullptr ||
@@ -424,9 +427,10 @@ bool WinHttpReadData(HINTERNET hRequest, void* lpBuffer, DWORD dwNumberOfBytesTo
 
 bool WinHttpQueryHeaders(HINTERNET hRequest, DWORD dwInfoLevel, const char16_t* pwszName,
                          void* lpBuffer, DWORD* lpdwBufferLength, DWORD* lpdwIndex) {
-  if (WinHttpCallMustFail(WinHttpOperation::QueryHeaders,
-                          std::to_string(dwInfoLevel) + " " +
-                              std::to_string(lpdwBufferLength ? *lpdwBufferLength : 0)))
+  if (MustFail(WinHttpOperation::QueryHeaders, [&] {
+        return std::to_string(dwInfoLevel) + " " +
+               std::to_string(lpdwBufferLength ? *lpdwBufferLength : 0);
+      }))
     return false;
   auto* request = Find<Request>(hRequest, Kind::Request);
   if (request == nullptr || !request->received || dwInfoLevel != WINHTTP_QUERY_RAW_HEADERS_CRLF ||
@@ -453,7 +457,7 @@ bool WinHttpCloseHandle(HINTERNET hInternet) {
       handle.reset(h);
   }
   static const char* const kNames[] = {"session", "connection", "request"};
-  WinHttpCallMustFail(WinHttpOperation::CloseHandle,
-                      handle ? kNames[static_cast<int>(handle->kind)] : "none");
+  MustFail(WinHttpOperation::CloseHandle,
+           [&] { return std::string(handle ? kNames[static_cast<int>(handle->kind)] : "none"); });
   return handle != nullptr;
 }

@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "platform/winhttp/WinHttp.h"
-#include "platform/winhttp/WinHttpProbe.h"
+#include "platform/winhttp/WinHttpHook.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool ParsePort(std::u16string_view text, INTERNET_PORT fallback, INTERNET_PORT* 
 
 bool WinHttpCrackUrl(const char16_t* pwszUrl, DWORD dwUrlLength, DWORD dwFlags,
                      URL_COMPONENTS* lpUrlComponents) {
-  if (WinHttpCallMustFail(WinHttpOperation::CrackUrl))
+  if (MustFail(WinHttpOperation::CrackUrl))
     return false;
   if (pwszUrl == nullptr || lpUrlComponents == nullptr || dwFlags != 0 ||
       lpUrlComponents->dwStructSize != kUrlComponentsSize)

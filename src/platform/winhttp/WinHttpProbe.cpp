@@ -14,21 +14,7 @@ ProbeState& State() {
   return state;
 }
 
-}  // namespace
-
-void WinHttpFailCall(WinHttpOperation operation, int skip) {
-  State().armed[operation] = skip < 0 ? 0 : skip;
-}
-
-void WinHttpClearFaults() {
-  State().armed.clear();
-}
-
-void WinHttpRecordCalls(std::vector<WinHttpCall>* sink) {
-  State().sink = sink;
-}
-
-bool WinHttpCallMustFail(WinHttpOperation operation, const std::string& arguments) {
+bool CallMustFail(WinHttpOperation operation, const std::string& arguments) {
   ProbeState& state = State();
   if (state.sink != nullptr)
     state.sink->push_back({operation, arguments});
@@ -41,4 +27,20 @@ bool WinHttpCallMustFail(WinHttpOperation operation, const std::string& argument
   }
   state.armed.erase(armed);
   return true;
+}
+
+}  // namespace
+
+void WinHttpFailCall(WinHttpOperation operation, int skip) {
+  InstallWinHttpHook(CallMustFail);
+  State().armed[operation] = skip < 0 ? 0 : skip;
+}
+
+void WinHttpClearFaults() {
+  State().armed.clear();
+}
+
+void WinHttpRecordCalls(std::vector<WinHttpCall>* sink) {
+  InstallWinHttpHook(CallMustFail);
+  State().sink = sink;
 }

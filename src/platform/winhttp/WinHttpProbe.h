@@ -1,28 +1,13 @@
-// Test hooks of the WinHTTP stand-in: make one operation fail, and see the
+// Test probe of the WinHTTP stand-in: make one operation fail, and see the
 // arguments each operation was called with. Both act on the calling thread
-// only.
+// only. A target of its own, linked by tests, fuzz targets and benchmarks,
+// never by the programs.
 #pragma once
 
 #include <string>
 #include <vector>
 
-enum class WinHttpOperation {
-  CheckPlatform,
-  CrackUrl,
-  Open,
-  Connect,
-  OpenRequest,
-  SetTimeouts,
-  SetCredentials,
-  SetOption,
-  AddRequestHeaders,
-  SendRequest,
-  ReceiveResponse,
-  QueryDataAvailable,
-  ReadData,
-  QueryHeaders,
-  CloseHandle,
-};
+#include "platform/winhttp/WinHttpHook.h"
 
 // The call of `operation` that follows `skip` calls of it fails once, as the
 // platform reports a failure (false or NULL), without doing its work.
@@ -36,6 +21,3 @@ struct WinHttpCall {
 };
 // Appends a record of every later call to `sink`; nullptr stops recording.
 void WinHttpRecordCalls(std::vector<WinHttpCall>* sink);
-
-// For the stand-in itself: records the call and tells whether it must fail.
-bool WinHttpCallMustFail(WinHttpOperation operation, const std::string& arguments = {});

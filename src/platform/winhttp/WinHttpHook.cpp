@@ -1,0 +1,17 @@
+#include "platform/winhttp/WinHttpHook.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<WinHttpHook> installed{nullptr};
+
+}  // namespace
+
+void InstallWinHttpHook(WinHttpHook hook) {
+  installed.store(hook, std::memory_order_release);
+}
+
+WinHttpHook InstalledWinHttpHook() {
+  return installed.load(std::memory_order_acquire);
+}
