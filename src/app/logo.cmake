@@ -20,4 +20,4 @@ const ByteSet& LogoBytes() {
   return bytes;
 }
 ]=] @ONLY)
-list(APPEND VANTREL_GENERATED_SOURCES ${CMAKE_CURRENT_BINARY_DIR}/generated/LogoBytes.cpp)
+set(VANTREL_LOGO_CPP ${CMAKE_CURRENT_BINARY_DIR}/generated/LogoBytes.cpp)

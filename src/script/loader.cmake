@@ -1,5 +1,5 @@
 # Assembles the loader script into a generated .cpp at build time. Included
-# by src/CMakeLists.txt; run with -P it does the assembling itself.
+# by src/script/CMakeLists.txt; run with -P it does the assembling itself.
 if(CMAKE_SCRIPT_MODE_FILE)
   file(READ ${COUNT_JS} count)
   file(READ ${JSON2_JS} json2)
@@ -43,7 +43,7 @@ if(NOT EXISTS "${VANTREL_JSON2_MIN_JS}")
   message(FATAL_ERROR "json2.min.js not found at ${VANTREL_JSON2_MIN_JS}: install libjs-json")
 endif()
 set(loader_dir ${CMAKE_CURRENT_LIST_DIR})
-set(loader_cpp ${CMAKE_CURRENT_BINARY_DIR}/script/loader_script.cpp)
+set(loader_cpp ${CMAKE_CURRENT_BINARY_DIR}/loader_script.cpp)
 add_custom_command(
   OUTPUT ${loader_cpp}
   COMMAND ${CMAKE_COMMAND} -DCOUNT_JS=${loader_dir}/loader_count.js
@@ -53,4 +53,3 @@ add_custom_command(
           ${VANTREL_JSON2_MIN_JS}
   COMMENT "Assembling the loader script"
   VERBATIM)
-list(APPEND VANTREL_GENERATED_SOURCES ${loader_cpp})
