@@ -26,8 +26,9 @@ trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
 if [ "$manager" = openbox ]; then
   openbox --sm-disable >/dev/null 2>&1 &
   pids+=($!)
-  # Let it own the screen before the window is mapped.
-  for _ in $(seq 100); do
+  # Let it own the screen before the window is mapped. The waits are long
+  # because a loaded machine may take many seconds to start either program.
+  for _ in $(seq 600); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.1
   done
@@ -38,7 +39,7 @@ pids+=($!)
 # The frame is in place once the window is viewable and, under a manager,
 # its frame extents are announced.
 frame=""
-for _ in $(seq 200); do
+for _ in $(seq 900); do
   sleep 0.1
   # A manager puts the window inside its frame: search the whole tree.
   id=$(xwininfo -root -tree 2>/dev/null | awk '/"Vantrel"/ && !id { id = $1 } END { print id }')
