@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/codepage/ByteRules.h"
 #include "platform/codepage/CodePage.h"
 
 namespace {
@@ -10,7 +11,7 @@ namespace {
 int CharacterCount(const TextValue& text) {
   int count = 0;
   for (std::size_t i = 0; i < text.size(); ++i, ++count) {
-    if (static_cast<unsigned char>(text[i]) >= 0x80) {
+    if (IsLeadByte(text[i])) {
       ++i;
     }
   }
