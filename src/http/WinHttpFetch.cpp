@@ -9,11 +9,11 @@
 
 #include "http/BodyRoom.h"
 #include "http/Cookies.h"
-#include "http/HeaderBytes.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/com/Com.h"
 #include "platform/com/ComObject.h"
 #include "platform/gui/ProcessEvents.h"
+#include "platform/net/HttpText.h"
 #include "platform/winhttp/WinHttp.h"
 #include "script/RegexObject.h"
 #include "text/TextBetween.h"
@@ -76,7 +76,7 @@ std::optional<TextValue> BuildHeaderBlock(const WinHttpFetchParams& p) {
     block += "\r\n";
   }
   if (p.cookies != nullptr && !p.cookies->empty() && !ContainsText(block, "Cookie: ", true)) {
-    if (HasHeaderControlByte(*p.cookies))
+    if (!IsSafeHeaderText(*p.cookies))
       return std::nullopt;
     block += "Cookie: " + *p.cookies + "\r\n";
   }

@@ -4,8 +4,8 @@
 
 #include "http/BodyRoom.h"
 #include "http/Cookies.h"
-#include "http/HeaderBytes.h"
 #include "http/Url.h"
+#include "platform/net/HttpText.h"
 #include "platform/wininet/WinInet.h"
 #include "text/TextBetween.h"
 #include "text/TextOps.h"
@@ -88,16 +88,13 @@ struct Handles {
 }  // namespace
 
 TextValue HeaderValue(const TextValue& text) {
-  const int colon = FindText(text, ":");
-  if (colon == -1)
-    return TextValue();
-  return TrimBlanks(MiddleText(text, colon + 1, static_cast<int>(text.size()) - colon));
+  return TextValue(HeaderLineValue(text, " "));
 }
 
 ByteSet WinInetFetch(const TextValue& url, const WinInetFetchParams& params) {
   // The cookie text is appended to the header block as it is: a line break
   // in it would send what follows as header lines of their own.
-  if (params.cookies && HasHeaderControlByte(*params.cookies))
+  if (params.cookies && !IsSafeHeaderText(*params.cookies))
     return ByteSet();
   const int method = params.method < 0 || params.method > 7 ? 0 : params.method;
   const bool get = method == 0;

@@ -5,12 +5,12 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/net/HandleRegistry.h"
+#include "platform/net/HttpText.h"
 #include "platform/net/HttpTransfer.h"
 #include "platform/wininet/InternetProxyList.h"
 
@@ -46,26 +46,19 @@ struct RequestHandle : InternetHandle {
   std::unique_ptr<HttpTransfer> transfer;  // set by a successful send
 };
 
-// Every open handle; a handle the caller made up or closed twice is refused
-// instead of being dereferenced.
-std::mutex handlesMutex;
-std::unordered_map<void*, std::unique_ptr<InternetHandle>>& Handles() {
-  static auto* handles = new std::unordered_map<void*, std::unique_ptr<InternetHandle>>();
+// Never destroyed: a worker may still close a handle while the process ends.
+HandleRegistry<InternetHandle>& Handles() {
+  static auto* handles = new HandleRegistry<InternetHandle>();
   return *handles;
 }
 
 HINTERNET Register(std::unique_ptr<InternetHandle> handle) {
-  void* key = handle.get();
-  std::lock_guard lock(handlesMutex);
-  Handles().emplace(key, std::move(handle));
-  return key;
+  return Handles().Add(std::move(handle));
 }
 
 template <typename T>
 T* Lookup(HINTERNET handle) {
-  std::lock_guard lock(handlesMutex);
-  auto it = Handles().find(handle);
-  return it == Handles().end() ? nullptr : dynamic_cast<T*>(it->second.get());
+  return Handles().Find<T>(handle);
 }
 
 std::string Text(LPCSTR text) {
@@ -85,29 +78,6 @@ bool HostNameUsable(std::string_view host) {
   return std::all_of(host.begin(), host.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
   });
-}
-
-// Bytes that cannot stand in a request target go out percent-escaped; control
-// bytes stay, so that the transport refuses the request.
-std::string RequestTarget(std::string_view objectName) {
-  const std::size_t hash = objectName.find('#');
-  if (hash != std::string_view::npos)
-    objectName = objectName.substr(0, hash);
-  std::string target;
-  if (objectName.empty() || objectName.front() != '/')
-    target += '/';
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (char c : objectName) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80 || std::strchr(" \"<>\\^`{|}", c) != nullptr) {
-      target += '%';
-      target += kHex[byte >> 4];
-      target += kHex[byte & 0x0F];
-    } else {
-      target += c;
-    }
-  }
-  return target;
 }
 
 std::vector<std::string> HeaderLines(LPCSTR headers, DWORD headersLength) {
@@ -144,7 +114,8 @@ HttpRequest BuildRequest(const RequestHandle& request) {
   http.url = scheme + "://" + request.connection.host;
   if (port != defaultPort)
     http.url += ":" + std::to_string(port);
-  http.url += RequestTarget(request.objectName);
+  // DEL stays, and the transport refuses it like any control byte.
+  http.url += EscapeObjectName(request.objectName, 0x80);
   http.method = request.verb;
   http.userAgent = session.agent;
   if (!session.proxyList.empty()) {
@@ -275,16 +246,8 @@ BOOL HttpQueryInfoA(HINTERNET requestHandle, DWORD infoLevel, void* buffer, DWOR
 }
 
 BOOL InternetCloseHandle(HINTERNET handle) {
-  std::unique_ptr<InternetHandle> closing;
-  {
-    std::lock_guard lock(handlesMutex);
-    auto it = Handles().find(handle);
-    if (it == Handles().end())
-      return 0;
-    closing = std::move(it->second);
-    Handles().erase(it);
-  }
-  return 1;  // `closing` ends any transfer outside the lock
+  // Destroyed here, outside the registry's lock: ends any transfer.
+  return Handles().Remove(handle) ? 1 : 0;
 }
 
 void SetInternetDefaultTimeouts(long connectTimeoutMs, long receiveTimeoutMs) {
