@@ -35,6 +35,7 @@ std::string JsonString(std::string_view utf8) {
         quoted += "\\t";
         break;
       default:
+        // JSON's own rule: only bytes below 0x20 must be escaped; DEL may stand.
         if (static_cast<unsigned char>(c) < 0x20) {
           char escaped[8];
           std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
