@@ -51,20 +51,7 @@ struct Request : Handle {
   std::u16string headerBlock;  // the response's, once received
 };
 
-// Never destroyed: a worker may still close a handle while the process ends.
-HandleRegistry<Handle>& Handles() {
-  static auto* handles = new HandleRegistry<Handle>();
-  return *handles;
-}
-
-HINTERNET Register(std::unique_ptr<Handle> handle) {
-  return Handles().Add(std::move(handle));
-}
-
-template <typename T>
-T* Find(HINTERNET h) {
-  return Handles().Find<T>(h);
-}
+using Handles = HandleRegistry<Handle>;
 
 std::string Utf8(std::u16string_view text) {
   std::string out;
@@ -159,7 +146,7 @@ HINTERNET WinHttpOpen(const char16_t* pszAgentW, DWORD dwAccessType, const char1
     return nullptr;
   }
   (void)pszAgentW;  // the user agent comes from the request's header lines
-  return Register(std::move(session));
+  return Handles::Add(std::move(session));
 }
 
 HINTERNET WinHttpConnect(HINTERNET hSession, const char16_t* pswzServerName,
@@ -167,14 +154,14 @@ HINTERNET WinHttpConnect(HINTERNET hSession, const char16_t* pswzServerName,
   std::string host = Utf8(pswzServerName);
   if (WinHttpCallMustFail(WinHttpOperation::Connect, host + " " + std::to_string(nServerPort)))
     return nullptr;
-  auto* session = Find<Session>(hSession);
+  auto* session = Handles::Find<Session>(hSession);
   if (session == nullptr || host.empty() || dwReserved != 0)
     return nullptr;
   auto connection = std::make_unique<Connection>();
   connection->proxies = session->proxies;
   connection->host = host;
   connection->port = nServerPort;
-  return Register(std::move(connection));
+  return Handles::Add(std::move(connection));
 }
 
 HINTERNET WinHttpOpenRequest(HINTERNET hConnect, const char16_t* pwszVerb,
@@ -186,7 +173,7 @@ HINTERNET WinHttpOpenRequest(HINTERNET hConnect, const char16_t* pwszVerb,
   if (WinHttpCallMustFail(WinHttpOperation::OpenRequest,
                           verb + " " + objectName + " " + Hex(dwFlags)))
     return nullptr;
-  auto* connection = Find<Connection>(hConnect);
+  auto* connection = Handles::Find<Connection>(hConnect);
   if (connection == nullptr || pwszVersion != nullptr || pwszReferrer != nullptr ||
       ppwszAcceptTypes != nullptr || (dwFlags & ~WINHTTP_FLAG_SECURE) != 0 || verb.empty())
     return nullptr;
@@ -206,7 +193,7 @@ HINTERNET WinHttpOpenRequest(HINTERNET hConnect, const char16_t* pwszVerb,
   r.proxy = secure ? connection->proxies.forHttps : connection->proxies.forHttp;
   r.cookies = CookieMode::PrivateStore;
   r.followRedirects = true;
-  return Register(std::move(request));
+  return Handles::Add(std::move(request));
 }
 
 bool WinHttpSetTimeouts(HINTERNET hRequest, int nResolveTimeout, int nConnectTimeout,
@@ -216,7 +203,7 @@ bool WinHttpSetTimeouts(HINTERNET hRequest, int nResolveTimeout, int nConnectTim
                                                              std::to_string(nSendTimeout) + " " +
                                                              std::to_string(nReceiveTimeout)))
     return false;
-  auto* request = Find<Request>(hRequest);
+  auto* request = Handles::Find<Request>(hRequest);
   if (request == nullptr || request->sent)
     return false;
   auto positive = [](int ms) { return ms > 0 ? static_cast<long>(ms) : 0L; };
@@ -235,7 +222,7 @@ bool WinHttpSetCredentials(HINTERNET hRequest, DWORD AuthTargets, DWORD AuthSche
                           std::to_string(AuthTargets) + " " + std::to_string(AuthScheme) + " " +
                               credentials.user + " " + credentials.password))
     return false;
-  auto* request = Find<Request>(hRequest);
+  auto* request = Handles::Find<Request>(hRequest);
   if (request == nullptr || request->sent || AuthScheme != WINHTTP_AUTH_SCHEME_BASIC ||
       pAuthParams != nullptr || pwszUserName == nullptr || pwszPassword == nullptr)
     return false;
@@ -256,7 +243,7 @@ bool WinHttpSetOption(HINTERNET hInternet, DWORD dwOption, void* lpBuffer, DWORD
   if (WinHttpCallMustFail(WinHttpOperation::SetOption,
                           std::to_string(dwOption) + " " + std::to_string(value)))
     return false;
-  auto* request = Find<Request>(hInternet);
+  auto* request = Handles::Find<Request>(hInternet);
   if (request == nullptr || request->sent || lpBuffer == nullptr || dwBufferLength != sizeof value)
     return false;
   if (dwOption == WINHTTP_OPTION_DISABLE_FEATURE) {
@@ -281,7 +268,7 @@ bool WinHttpAddRequestHeaders(HINTERNET hRequest, const char16_t* lpszHeaders,
   if (WinHttpCallMustFail(WinHttpOperation::AddRequestHeaders,
                           Utf8(block) + " " + Hex(dwModifiers)))
     return false;
-  auto* request = Find<Request>(hRequest);
+  auto* request = Handles::Find<Request>(hRequest);
   if (request == nullptr || request->sent || lpszHeaders == nullptr)
     return false;
   return MergeHeaderLines(request->request.headerLines, block, dwModifiers);
@@ -293,7 +280,7 @@ bool WinHttpSendRequest(HINTERNET hRequest, const char16_t* lpszHeaders, DWORD d
   if (WinHttpCallMustFail(WinHttpOperation::SendRequest,
                           std::to_string(dwOptionalLength) + " " + std::to_string(dwTotalLength)))
     return false;
-  auto* request = Find<Request>(hRequest);
+  auto* request = Handles::Find<Request>(hRequest);
   if (request == nullptr || request->sent || dwTotalLength != dwOptionalLength ||
       (dwOptionalLength > 0 && lpOptional == nullptr))
     return false;
@@ -316,14 +303,14 @@ bool WinHttpSendRequest(HINTERNET hRequest, const char16_t* lpszHeaders, DWORD d
 bool WinHttpReceiveResponse(HINTERNET hRequest, void* lpReserved) {
   if (WinHttpCallMustFail(WinHttpOperation::ReceiveResponse))
     return false;
-  auto* request = Find<Request>(hRequest);
+  auto* request = Handles::Find<Request>(hRequest);
   return request != nullptr && lpReserved == nullptr && request->received;
 }
 
 bool WinHttpQueryDataAvailable(HINTERNET hRequest, DWORD* lpdwNumberOfBytesAvailable) {
   if (WinHttpCallMustFail(WinHttpOperation::QueryDataAvailable))
     return false;
-  auto* request = Find<Request>(hRequest);
+  auto* request = Handles::Find<Request>(hRequest);
   if (request == nullptr || !request->received || lpdwNumberOfBytesAvailable == nullptr)
     return false;
   std::size_t available = request->transfer.Available();
@@ -337,7 +324,7 @@ bool WinHttpReadData(HINTERNET hRequest, void* lpBuffer, DWORD dwNumberOfBytesTo
                      DWORD* lpdwNumberOfBytesRead) {
   if (WinHttpCallMustFail(WinHttpOperation::ReadData))
     return false;
-  auto* request = Find<Request>(hRequest);
+  auto* request = Handles::Find<Request>(hRequest);
   if (request == nullptr || !request->received || lpBuffer == nullptr ||
       lpdwNumberOfBytesRead == nullptr)
     return false;
@@ -354,7 +341,7 @@ bool WinHttpQueryHeaders(HINTERNET hRequest, DWORD dwInfoLevel, const char16_t* 
                           std::to_string(dwInfoLevel) + " " +
                               std::to_string(lpdwBufferLength ? *lpdwBufferLength : 0)))
     return false;
-  auto* request = Find<Request>(hRequest);
+  auto* request = Handles::Find<Request>(hRequest);
   if (request == nullptr || !request->received || dwInfoLevel != WINHTTP_QUERY_RAW_HEADERS_CRLF ||
       pwszName != WINHTTP_HEADER_NAME_BY_INDEX || lpdwBufferLength == nullptr)
     return false;
@@ -371,7 +358,7 @@ bool WinHttpQueryHeaders(HINTERNET hRequest, DWORD dwInfoLevel, const char16_t* 
 }
 
 bool WinHttpCloseHandle(HINTERNET hInternet) {
-  std::unique_ptr<Handle> handle = Handles().Remove(hInternet);
+  std::unique_ptr<Handle> handle = Handles::Remove(hInternet);
   static const char* const kNames[] = {"session", "connection", "request"};
   WinHttpCallMustFail(WinHttpOperation::CloseHandle,
                       handle ? kNames[static_cast<int>(handle->kind)] : "none");

@@ -46,20 +46,7 @@ struct RequestHandle : InternetHandle {
   std::unique_ptr<HttpTransfer> transfer;  // set by a successful send
 };
 
-// Never destroyed: a worker may still close a handle while the process ends.
-HandleRegistry<InternetHandle>& Handles() {
-  static auto* handles = new HandleRegistry<InternetHandle>();
-  return *handles;
-}
-
-HINTERNET Register(std::unique_ptr<InternetHandle> handle) {
-  return Handles().Add(std::move(handle));
-}
-
-template <typename T>
-T* Lookup(HINTERNET handle) {
-  return Handles().Find<T>(handle);
-}
+using Handles = HandleRegistry<InternetHandle>;
 
 std::string Text(LPCSTR text) {
   return text ? std::string(text) : std::string();
@@ -151,13 +138,13 @@ HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR pro
   session->agent = Text(agent);
   session->connectTimeoutMs = defaultConnectTimeoutMs.load();
   session->receiveTimeoutMs = defaultReceiveTimeoutMs.load();
-  return Register(std::move(session));
+  return Handles::Add(std::move(session));
 }
 
 HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT serverPort,
                            LPCSTR userName, LPCSTR password, DWORD service, DWORD /*flags*/,
                            DWORD_PTR /*context*/) {
-  const SessionHandle* session = Lookup<SessionHandle>(internet);
+  const SessionHandle* session = Handles::Find<SessionHandle>(internet);
   if (!session || service != INTERNET_SERVICE_HTTP || Text(serverName).empty())
     return nullptr;
   if (!Text(userName).empty() || !Text(password).empty())
@@ -166,13 +153,13 @@ HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT 
   connection->session = *session;
   connection->host = serverName;
   connection->port = serverPort;
-  return Register(std::move(connection));
+  return Handles::Add(std::move(connection));
 }
 
 HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LPCSTR version,
                            LPCSTR referrer, LPCSTR* acceptTypes, DWORD flags,
                            DWORD_PTR /*context*/) {
-  const ConnectionHandle* connection = Lookup<ConnectionHandle>(connect);
+  const ConnectionHandle* connection = Handles::Find<ConnectionHandle>(connect);
   if (!connection || referrer || acceptTypes)
     return nullptr;
   if (version && std::string_view(version) != "HTTP/1.1")
@@ -182,12 +169,12 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LP
   request->verb = Text(verb).empty() ? "GET" : Text(verb);
   request->objectName = Text(objectName);
   request->flags = flags;
-  return Register(std::move(request));
+  return Handles::Add(std::move(request));
 }
 
 BOOL HttpSendRequestA(HINTERNET requestHandle, LPCSTR headers, DWORD headersLength,
                       const void* optional, DWORD optionalLength) {
-  RequestHandle* request = Lookup<RequestHandle>(requestHandle);
+  RequestHandle* request = Handles::Find<RequestHandle>(requestHandle);
   if (!request)
     return 0;
   request->transfer.reset();
@@ -214,7 +201,7 @@ BOOL InternetReadFile(HINTERNET requestHandle, void* buffer, DWORD numberOfBytes
                       DWORD* numberOfBytesRead) {
   if (numberOfBytesRead)
     *numberOfBytesRead = 0;
-  RequestHandle* request = Lookup<RequestHandle>(requestHandle);
+  RequestHandle* request = Handles::Find<RequestHandle>(requestHandle);
   if (!request || !numberOfBytesRead || (!buffer && numberOfBytesToRead > 0))
     return 0;
   if (!request->transfer)
@@ -226,7 +213,7 @@ BOOL InternetReadFile(HINTERNET requestHandle, void* buffer, DWORD numberOfBytes
 
 BOOL HttpQueryInfoA(HINTERNET requestHandle, DWORD infoLevel, void* buffer, DWORD* bufferLength,
                     DWORD* /*index*/) {
-  const RequestHandle* request = Lookup<RequestHandle>(requestHandle);
+  const RequestHandle* request = Handles::Find<RequestHandle>(requestHandle);
   if (!request || !bufferLength || infoLevel != HTTP_QUERY_RAW_HEADERS_CRLF)
     return 0;
   if (!request->transfer)
@@ -247,7 +234,7 @@ BOOL HttpQueryInfoA(HINTERNET requestHandle, DWORD infoLevel, void* buffer, DWOR
 
 BOOL InternetCloseHandle(HINTERNET handle) {
   // Destroyed here, outside the registry's lock: ends any transfer.
-  return Handles().Remove(handle) ? 1 : 0;
+  return Handles::Remove(handle) ? 1 : 0;
 }
 
 void SetInternetDefaultTimeouts(long connectTimeoutMs, long receiveTimeoutMs) {
