@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/ByteRules.h"
 #include "support/TestServer.h"
 
 class AnswerServer {
@@ -49,10 +50,8 @@ inline bool OnlyLocalRedirects(std::string_view answer) {
   for (std::size_t i = 0; i + kName.size() <= answer.size(); ++i) {
     bool same = true;
     for (std::size_t k = 0; k < kName.size() && same; ++k) {
-      char c = answer[i + k];
-      if (c >= 'A' && c <= 'Z')
-        c = static_cast<char>(c - 'A' + 'a');
-      same = c == kName[k];
+      // Byte by byte, trail bytes too: a check that errs on the safe side.
+      same = LowerAscii(answer[i + k]) == kName[k];
     }
     if (!same)
       continue;

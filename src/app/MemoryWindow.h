@@ -10,29 +10,19 @@
 
 class MemoryWindow : public WindowControls {
  public:
-  // The controls start with the window's initial texts ("等待查询..." in the
-  // status line, empty edit boxes).
+  // The controls start with the window's initial texts, as the control table
+  // gives them.
   MemoryWindow();
 
   TextValue GetText(ControlId id) override;
   void SetText(ControlId id, const TextValue& text) override;
   void AppendText(ControlId id, const TextValue& text) override;
+  // No caret to move: nothing reads it without a window.
   void SetSelectionStart(ControlId id, int offset) override;
   // No user types here: always 0.
   std::uint64_t UserEditCount(ControlId id) override;
 
-  // The caret's 0-based character offset, as the last operation left it.
-  int SelectionStart(ControlId id);
-
  private:
-  // The caret is worked out only when asked for: a query moves it on every
-  // event, and counting the characters of a long log each time would cost
-  // more than the query itself.
-  struct Control {
-    TextValue text;
-    bool caretAtEnd = false;
-    int caret = 0;
-  };
   std::mutex mutex_;
-  std::map<ControlId, Control> controls_;
+  std::map<ControlId, TextValue> texts_;
 };

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/codepage/CodePage.h"
+#include "app/StatusTexts.h"
 
 void OnWindowCreated(WindowHost& window) {
   window.SetPicture(ControlId::图片框4, LogoBytes());
@@ -13,9 +13,7 @@ void OnQueryClicked(WindowHost& window, const QueryRoutine& query) {
   window.SetText(ControlId::编辑框4, TextValue());
   const TextValue number = window.GetText(ControlId::编辑框3);
   if (number.empty()) {
-    static const TextValue kText = GbkFromUtf8("请输入快递单号");
-    static const TextValue kCaption = GbkFromUtf8("单号为空");
-    window.MessageBox(kText, kCaption, MB_OK | MB_ICONINFORMATION);
+    window.MessageBox(EmptyNumberText(), EmptyNumberCaption(), MB_OK | MB_ICONINFORMATION);
     return;
   }
   window.StartThread(query);

@@ -3,10 +3,10 @@
 #include <optional>
 
 #include "app/EventLog.h"
+#include "app/StatusTexts.h"
 #include "charset/ConvertCharset.h"
 #include "http/WinHttpFetch.h"
 #include "http/WinInetFetch.h"
-#include "platform/codepage/CodePage.h"
 #include "platform/codepage/Collation.h"
 #include "script/RegexObject.h"
 #include "script/ScriptJson.h"
@@ -36,16 +36,6 @@ const TextValue kContextPattern = "context\":\"(.*?)\"},";
 const TextValue kTimePattern = "time\":\"(.*?)\"";
 const TextValue kSeparator = "  ";
 const TextValue kLineBreak = "\r\n";
-
-const TextValue& UnrecognisedText() {
-  static const TextValue text = GbkFromUtf8("无法识别单号，建议去官网查询或者暂无物流信息");
-  return text;
-}
-
-const TextValue& NoTraceText() {
-  static const TextValue text = GbkFromUtf8("单号错误或暂时无物流信息");
-  return text;
-}
 
 }  // namespace
 
@@ -83,7 +73,7 @@ void RunTrackingQuery(WindowControls& window, const ServiceHosts& hosts) {
   window.SetText(kScratch, ReplaceText(window.GetText(kScratch), kListEnd, kRecordEnd));
 
   if (!message.empty()) {
-    window.SetText(kStatus, UnrecognisedText());
+    window.SetText(kStatus, UnrecognisedNumberText());
   }
 
   contextMatcher->Create(kContextPattern, window.GetText(kScratch));

@@ -9,14 +9,15 @@
 
 #include "http/BodyRoom.h"
 #include "http/Cookies.h"
-#include "http/HeaderBytes.h"
+#include "http/SetCookies.h"
+#include "http/Verbs.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/com/Com.h"
 #include "platform/com/ComObject.h"
 #include "platform/messages/ProcessEvents.h"
+#include "platform/net/HttpText.h"
 #include "platform/winhttp/WinHttp.h"
 #include "script/RegexObject.h"
-#include "text/TextBetween.h"
 #include "text/TextOps.h"
 
 namespace {
@@ -39,12 +40,6 @@ const TextValue& FailureMessage(int code) {
       GbkFromUtf8("713 读取数据失败!"),
   };
   return kMessages[code - 700];
-}
-
-const char16_t* Verb(int method) {
-  static const char16_t* const kVerbs[] = {u"GET",     u"POST",   u"HEAD",  u"PUT",
-                                           u"OPTIONS", u"DELETE", u"TRACE", u"CONNECT"};
-  return method >= 0 && method <= 7 ? kVerbs[method] : kVerbs[0];
 }
 
 // The header block: the caller's lines, then each default line whose search
@@ -76,7 +71,7 @@ std::optional<TextValue> BuildHeaderBlock(const WinHttpFetchParams& p) {
     block += "\r\n";
   }
   if (p.cookies != nullptr && !p.cookies->empty() && !ContainsText(block, "Cookie: ", true)) {
-    if (HasHeaderControlByte(*p.cookies))
+    if (!IsSafeHeaderText(*p.cookies))
       return std::nullopt;
     block += "Cookie: " + *p.cookies + "\r\n";
   }
@@ -107,30 +102,15 @@ TextValue StatusText(const TextValue& headerBlock) {
   return end < 10 ? TextValue() : MiddleText(headerBlock, 10, end - 10);
 }
 
-void CutEnd(TextValue& text, std::size_t count) {
-  text.resize(text.size() > count ? text.size() - count : 0);
-}
-
-// The response's cookies ("a=1; b=2") from its Set-Cookie lines, and the
-// last Location line's target into *location. `headerBlock` has its
-// Set-Cookie names rewritten in their usual case.
+// The response's cookies ("a=1; b=2"), and the last Location line's target
+// into `location`. WinHTTP's pieces lose spaces at their ends, the
+// ideographic space too; WinINet's only blanks.
 TextValue CollectCookies(TextValue& headerBlock, TextValue& location) {
-  static const TextValue kSetCookie = "Set-Cookie";
-  headerBlock = ReplaceText(headerBlock, kSetCookie, kSetCookie, true);
-  TextValue cookies;
-  const TextArray lines = SplitText(headerBlock, "\r\n");
-  for (const TextValue& line : lines.Items()) {
-    if (ContainsText(line, kSetCookie)) {
-      TextValue value = ContainsText(line, ";") ? TextBetween(line, "Set-Cookie:", ";")
-                                                : ReplaceText(line, "Set-Cookie:", "", true);
-      cookies += TrimSpaces(value) + "; ";
-    }
+  return CollectSetCookies(headerBlock, TrimSpaces, [&location](const TextValue& line) {
     if (line.size() >= 10 && FindText(LeftText(line, 10), "Location: ", 1, true) == 1)
       location = line.substr(10);
     ProcessEvents();
-  }
-  CutEnd(cookies, 2);
-  return cookies;
+  });
 }
 
 // The body decoded from `charset` into GBK through the stream component, into
@@ -194,7 +174,8 @@ TextValue WinHttpFetch(const TextValue& url, const WinHttpFetchParams& p) {
   h.connection = WinHttpConnect(h.session, host.c_str(), parts.nPort, 0);
   if (h.connection == nullptr)
     return fail(703);
-  h.request = WinHttpOpenRequest(h.connection, Verb(p.method), objectName.c_str(), nullptr, nullptr,
+  const std::u16string verb = GbkToWide(VerbName(p.method));
+  h.request = WinHttpOpenRequest(h.connection, verb.c_str(), objectName.c_str(), nullptr, nullptr,
                                  nullptr, secure ? WINHTTP_FLAG_SECURE : 0);
   if (h.request == nullptr)
     return fail(704);

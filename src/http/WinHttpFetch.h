@@ -10,7 +10,7 @@
 //
 // A failure writes a numbered message ("700 ..." to "713 ...", GBK) into
 // *status, leaves the other out-parameters untouched and returns the empty
-// text. A cookie text holding CR, LF or another control byte (HeaderBytes.h;
+// text. A cookie text holding CR, LF or another control byte (IsSafeHeaderText;
 // TAB is whitespace) fails with 710 before anything is sent: it could
 // otherwise start a header line of its own. A body whose first 1024 bytes
 // declare a meta charset other than "gbk"/"gb2312" that the decoder knows

@@ -1,19 +1,20 @@
 #include "http/WinInetFetch.h"
 
 #include <array>
+#include <string_view>
 
 #include "http/BodyRoom.h"
 #include "http/Cookies.h"
-#include "http/HeaderBytes.h"
+#include "http/SetCookies.h"
 #include "http/Url.h"
+#include "http/Verbs.h"
+#include "platform/net/HttpText.h"
 #include "platform/wininet/WinInet.h"
 #include "text/TextBetween.h"
 #include "text/TextOps.h"
 
 namespace {
 
-constexpr std::array<const char*, 8> kVerbs = {"GET",     "POST",   "HEAD",  "PUT",
-                                               "OPTIONS", "DELETE", "TRACE", "CONNECT"};
 constexpr const char* kDefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 constexpr DWORD kReadSize = 1024;
 constexpr DWORD kResponseHeaderSize = 5000;
@@ -58,19 +59,6 @@ void CompleteHeaders(TextValue& headers, const TextValue& url, bool post,
   }
 }
 
-TextValue AnswerCookies(const TextValue& responseHeaders) {
-  TextValue found;
-  const TextArray lines = SplitText(responseHeaders, "\r\n");
-  for (const TextValue& line : lines.Items()) {
-    if (!ContainsText(line, "Set-Cookie"))
-      continue;
-    const TextValue piece = ContainsText(line, ";") ? TextBetween(line, "Set-Cookie:", ";")
-                                                    : ReplaceText(line, "Set-Cookie:", "", true);
-    found += TrimBlanks(piece) + "; ";
-  }
-  return LeftText(found, static_cast<int>(found.size()) - 2);
-}
-
 struct Handles {
   HINTERNET internet = nullptr;
   HINTERNET connection = nullptr;
@@ -88,19 +76,16 @@ struct Handles {
 }  // namespace
 
 TextValue HeaderValue(const TextValue& text) {
-  const int colon = FindText(text, ":");
-  if (colon == -1)
-    return TextValue();
-  return TrimBlanks(MiddleText(text, colon + 1, static_cast<int>(text.size()) - colon));
+  return TextValue(HeaderLineValue(text, " "));
 }
 
 ByteSet WinInetFetch(const TextValue& url, const WinInetFetchParams& params) {
   // The cookie text is appended to the header block as it is: a line break
   // in it would send what follows as header lines of their own.
-  if (params.cookies && HasHeaderControlByte(*params.cookies))
+  if (params.cookies && !IsSafeHeaderText(*params.cookies))
     return ByteSet();
-  const int method = params.method < 0 || params.method > 7 ? 0 : params.method;
-  const bool get = method == 0;
+  const char* const verb = VerbName(params.method);
+  const bool get = std::string_view(verb) == "GET";
   const bool secure = LeftText(ToLowerAscii(url), 8) == "https://";
 
   TextValue localHeaders, localReturnedCookies, localResponseHeaders;
@@ -143,12 +128,12 @@ ByteSet WinInetFetch(const TextValue& url, const WinInetFetchParams& params) {
     flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
   flags |= secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
   const TextValue path = UrlPath(url);
-  handles.request = HttpOpenRequestA(handles.connection, kVerbs[method], path.c_str(), "HTTP/1.1",
-                                     nullptr, nullptr, flags, 0);
+  handles.request = HttpOpenRequestA(handles.connection, verb, path.c_str(), "HTTP/1.1", nullptr,
+                                     nullptr, flags, 0);
   if (!handles.request)
     return ByteSet();
 
-  CompleteHeaders(headers, url, method == 1, params.cookies);
+  CompleteHeaders(headers, url, std::string_view(verb) == "POST", params.cookies);
   if (get) {
     HttpSendRequestA(handles.request, headers.c_str(), static_cast<DWORD>(headers.size()), "", 0);
   } else {
@@ -175,7 +160,6 @@ ByteSet WinInetFetch(const TextValue& url, const WinInetFetchParams& params) {
                  nullptr);
   responseHeaders =
       BytesToText(reinterpret_cast<const std::uint8_t*>(headerBuffer.data()), headerBuffer.size());
-  responseHeaders = ReplaceText(responseHeaders, "Set-Cookie", "Set-Cookie", true);
 
   InternetCloseHandle(handles.request);
   handles.request = nullptr;
@@ -184,7 +168,8 @@ ByteSet WinInetFetch(const TextValue& url, const WinInetFetchParams& params) {
   InternetCloseHandle(handles.internet);
   handles.internet = nullptr;
 
-  returnedCookies = AnswerCookies(responseHeaders);
+  // WinINet's pieces lose blanks at their ends; WinHTTP's all spaces.
+  returnedCookies = CollectSetCookies(responseHeaders, TrimBlanks);
   if (params.autoMergeCookies && params.cookies) {
     returnedCookies = MergeCookies(*params.cookies, returnedCookies);
   }

@@ -9,7 +9,7 @@
 // connection (a port outside 0..65535 included) or the request cannot be
 // opened the result is empty and nothing has been written into any parameter;
 // so it is for a `cookies` text holding CR, LF or another control byte
-// (HeaderBytes.h; TAB is whitespace), which nothing is sent with.
+// (IsSafeHeaderText; TAB is whitespace), which nothing is sent with.
 #pragma once
 
 #include "text/TextTypes.h"

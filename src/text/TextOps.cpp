@@ -4,32 +4,6 @@
 
 namespace {
 
-bool IsLeadByte(char c) {
-  return static_cast<unsigned char>(c) >= 0x80;
-}
-
-char FoldAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-char UpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-// A GBK trail byte may be an ASCII letter (8C 57, D5 66), so the casing
-// walks by characters and leaves a double-byte character whole.
-template <char (*Change)(char)>
-TextValue ChangeAsciiCase(std::string_view text) {
-  TextValue out(text);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    if (IsLeadByte(out[i]))
-      ++i;
-    else
-      out[i] = Change(out[i]);
-  }
-  return out;
-}
-
 // `offset` is a character boundary of `text`; a double-byte character of
 // the text compares exactly, so only the pattern's ASCII letters fold.
 bool MatchesAt(std::string_view text, std::size_t offset, std::string_view pattern,
@@ -42,7 +16,7 @@ bool MatchesAt(std::string_view text, std::size_t offset, std::string_view patte
       if (c != pattern[i] || (i + 1 < pattern.size() && text[offset + i + 1] != pattern[i + 1]))
         return false;
       ++i;
-    } else if (FoldAscii(c) != FoldAscii(pattern[i])) {
+    } else if (LowerAscii(c) != LowerAscii(pattern[i])) {
       return false;
     }
   }
@@ -235,14 +209,6 @@ TextValue MiddleText(std::string_view text, int startPos, int count) {
   if (offset >= text.size())
     return TextValue();
   return TextValue(text.substr(offset, static_cast<std::size_t>(count)));
-}
-
-TextValue ToLowerAscii(std::string_view text) {
-  return ChangeAsciiCase<FoldAscii>(text);
-}
-
-TextValue ToUpperAscii(std::string_view text) {
-  return ChangeAsciiCase<UpperAscii>(text);
 }
 
 int TextToInt(std::string_view text) {

@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "text/ByteRules.h"
 #include "text/TextTypes.h"
 
 // First occurrence of `pattern` at or after `startPos` (1 or less: the first
@@ -39,10 +40,8 @@ TextValue RightText(std::string_view text, int count);
 // `count` bytes from the 1-based `startPos`.
 TextValue MiddleText(std::string_view text, int startPos, int count);
 
-// Only single-byte letters change: a double-byte character is stepped over
-// whole, though its trail byte may look like a letter.
-TextValue ToLowerAscii(std::string_view text);
-TextValue ToUpperAscii(std::string_view text);
+// ToLowerAscii and ToUpperAscii come from ByteRules.h: only single-byte
+// letters change.
 
 // Leading blanks, one sign, then digits up to the first other byte; no
 // digits give 0. Values beyond 32 bits saturate.

@@ -14,12 +14,8 @@
 #include "app/TrackingQuery.h"
 #include "app/demo/DemoService.h"
 #include "app/demo/TrustPem.h"
-#include "platform/codepage/CodePage.h"
+#include "support/Gbk.h"
 #include "support/TestPki.h"
-
-inline TextValue Gbk(const std::string& utf8) {
-  return GbkFromUtf8(utf8);
-}
 
 // The transport keeps one extra trust list: give it both authorities.
 inline void TrustDemoAndTestCa(const DemoService& demo) {

@@ -1,30 +1,15 @@
 // The tracking query in the real window (Qt's offscreen platform): every
 // outcome, and a second click while a slow query runs.
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <atomic>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "TrackFixture.h"
 #include "app/QueryWindow.h"
 #include "platform/gui/MainWindow.h"
+#include "support/PumpUntil.h"
 
 namespace {
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) {
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::yield();
-  }
-  return true;
-}
 
 struct TrackedWindow {
   std::atomic<int> finished{0};
@@ -59,14 +44,16 @@ TEST(QueryWindow, EveryOutcomeOfTheDemoNumbers) {
 }
 
 TEST(QueryWindow, ASecondClickWhileASlowQueryRunsShowsOnlyTheSecondQuery) {
-  TrackedWindow tracked(DemoHosts(SharedDemo()));
+  DemoService& demo = SharedDemo();
+  TrackedWindow tracked(DemoHosts(demo));
+  const int tracesBefore = demo.TraceRequestCount();
   tracked.Query("VT300001");  // the trace service waits 3 s before answering
-  PumpUntil([] { return false; }, 300);
+  ASSERT_TRUE(PumpUntil([&] { return demo.TraceRequestCount() > tracesBefore; }, 30000));
   tracked.Query("VT100003");
 
   // Both workers end; the slow one's late output must not reach the window.
   ASSERT_TRUE(PumpUntil([&] { return tracked.finished == 2; }, 30000));
-  PumpUntil([] { return false; }, 100);
+  PumpFor(100);
   EXPECT_EQ(tracked.window->GetText(ControlId::透明标签14), Gbk("海鹦物流"));
   EXPECT_EQ(tracked.window->GetText(ControlId::编辑框_日志1), "");
   EXPECT_EQ(tracked.window->GetText(ControlId::编辑框4).find("VT300001"), TextValue::npos);

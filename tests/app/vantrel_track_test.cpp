@@ -3,35 +3,24 @@
 // --ca-file.
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 #include "TrackFixture.h"
+#include "support/ChildProcess.h"
 
 namespace {
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using Arguments = std::vector<std::string>;
 
-ProgramRun RunTrack(const QStringList& arguments) {
-  QProcess process;
-  process.start(VANTREL_TRACK_PROGRAM, arguments);
-  ProgramRun run;
-  if (!process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished();
+ChildRun RunTrack(const Arguments& arguments) {
+  Arguments argv = {VANTREL_TRACK_PROGRAM};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  ChildRun run = RunChild(argv, std::chrono::seconds(60));
+  if (run.status == -1)
     ADD_FAILURE() << "vantrel-track did not finish";
-    return run;
-  }
-  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.out = process.readAllStandardOutput().toStdString();
-  run.err = process.readAllStandardError().toStdString();
   return run;
 }
 
@@ -49,7 +38,7 @@ std::string Field(const QJsonObject& object, const char* name) {
 TEST(VantrelTrack, EveryOutcomeOfTheDemoNumbersAsJson) {
   for (const OutcomeRow& row : OutcomeRows()) {
     SCOPED_TRACE(row.number);
-    const ProgramRun run = RunTrack({"--demo", "--json", row.number});
+    const ChildRun run = RunTrack({"--demo", "--json", row.number});
     const QJsonObject object = ParseObject(run.out);
     EXPECT_EQ(object.keys(), (QStringList{"log", "number", "scratch", "status"}));
     EXPECT_EQ(Field(object, "number"), row.number);
@@ -57,13 +46,13 @@ TEST(VantrelTrack, EveryOutcomeOfTheDemoNumbersAsJson) {
     EXPECT_EQ(Field(object, "log"), row.log);
     EXPECT_NE(Field(object, "scratch").find("_jqjsp({\"status\":"), std::string::npos);
     const std::string status = row.status;
-    EXPECT_EQ(run.exitCode, status.empty() || status == kUnrecognised ? 1 : 0);
+    EXPECT_EQ(run.ExitCode(), status.empty() || status == kUnrecognised ? 1 : 0);
   }
 }
 
 TEST(VantrelTrack, PlainOutputIsTheStatusLineThenTheLog) {
-  ProgramRun run = RunTrack({"--demo", "VT100001"});
-  EXPECT_EQ(run.exitCode, 0);
+  ChildRun run = RunTrack({"--demo", "VT100001"});
+  EXPECT_EQ(run.ExitCode(), 0);
   EXPECT_EQ(run.out,
             "隼鸟快运\n"
             "2024-05-03 09:12:00  【杭州市】快件已签收，签收人：前台，感谢使用隼鸟快运\n"
@@ -72,13 +61,13 @@ TEST(VantrelTrack, PlainOutputIsTheStatusLineThenTheLog) {
             "2024-05-01 16:30:00  【上海市】快件已揽收\n");
 
   run = RunTrack({"--demo", "VT100006"});
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.ExitCode(), 1);
   EXPECT_EQ(run.out, std::string("\n") + kNoTrace + "\n");
 }
 
 TEST(VantrelTrack, UsageErrorsExitWithTwoAndAUsageLine) {
   struct Case {
-    QStringList arguments;
+    Arguments arguments;
     const char* says;
   };
   const std::vector<Case> cases = {
@@ -91,8 +80,8 @@ TEST(VantrelTrack, UsageErrorsExitWithTwoAndAUsageLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
-    const ProgramRun run = RunTrack(c.arguments);
-    EXPECT_EQ(run.exitCode, 2);
+    const ChildRun run = RunTrack(c.arguments);
+    EXPECT_EQ(run.ExitCode(), 2);
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("usage: vantrel-track"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
@@ -103,7 +92,7 @@ TEST(VantrelTrack, UsageErrorsExitWithTwoAndAUsageLine) {
 // and start no query even when a number is given.
 TEST(VantrelTrack, HelpAndVersionAnswerOnStandardOutput) {
   struct Case {
-    QStringList arguments;
+    Arguments arguments;
     std::vector<std::string> says;
   };
   const std::vector<Case> cases = {
@@ -115,9 +104,9 @@ TEST(VantrelTrack, HelpAndVersionAnswerOnStandardOutput) {
       {{"--json", "--version", "VT100001"}, {"vantrel-track " VANTREL_PROJECT_VERSION "\n"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments.join(' ').toStdString());
-    const ProgramRun run = RunTrack(c.arguments);
-    EXPECT_EQ(run.exitCode, 0);
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const ChildRun run = RunTrack(c.arguments);
+    EXPECT_EQ(run.ExitCode(), 0);
     EXPECT_EQ(run.err, "");
     for (const std::string& text : c.says)
       EXPECT_NE(run.out.find(text), std::string::npos) << run.out;
@@ -134,16 +123,19 @@ TEST(VantrelTrack, TheTraceServiceIsTrustedOnlyThroughCaFile) {
   ASSERT_TRUE(directory.isValid());
   const std::string pemPath = directory.filePath("demo-ca.pem").toStdString();
   std::ofstream(pemPath) << demo.CaPem();
-  const QStringList hosts = {"--detection-host", QString::fromStdString(demo.DetectionHost()),
-                             "--trace-host", QString::fromStdString(demo.TraceHost())};
+  const Arguments hosts = {"--detection-host", demo.DetectionHost(), "--trace-host",
+                           demo.TraceHost()};
 
-  ProgramRun run = RunTrack(hosts + QStringList{"--json", "VT100003"});
-  EXPECT_EQ(run.exitCode, 1);
+  auto with = [&hosts](Arguments more) {
+    more.insert(more.begin(), hosts.begin(), hosts.end());
+    return more;
+  };
+  ChildRun run = RunTrack(with({"--json", "VT100003"}));
+  EXPECT_EQ(run.ExitCode(), 1);
   EXPECT_EQ(Field(ParseObject(run.out), "status"), "");
 
-  run = RunTrack(hosts +
-                 QStringList{"--ca-file", QString::fromStdString(pemPath), "--json", "VT100003"});
-  EXPECT_EQ(run.exitCode, 0);
+  run = RunTrack(with({"--ca-file", pemPath, "--json", "VT100003"}));
+  EXPECT_EQ(run.ExitCode(), 0);
   EXPECT_EQ(Field(ParseObject(run.out), "status"), "海鹦物流");
 }
 

@@ -1,10 +1,8 @@
 // Helpers of the window tests: a window wired to the real click handlers and
-// a test's own query routine, and waiting on the GUI thread without blocking it.
+// a test's own query routine; pumping and GBK literals from tests/support.
 #pragma once
 
 #include <QColor>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 #include <atomic>
@@ -14,25 +12,9 @@
 #include <thread>
 
 #include "app/QueryWindow.h"
-#include "platform/codepage/CodePage.h"
 #include "platform/gui/MainWindow.h"
-
-// Processes the GUI thread's events until `done` holds; false after the time-out.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs)
-      return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::yield();
-  }
-  return true;
-}
-
-inline void PumpFor(int ms) {
-  PumpUntil([] { return false; }, ms);
-}
+#include "support/Gbk.h"
+#include "support/PumpUntil.h"
 
 inline int PixelsOf(const QImage& image, QColor colour) {
   int count = 0;
@@ -51,9 +33,4 @@ inline std::unique_ptr<MainWindow> MakeQueryWindow(QueryRoutine query) {
 template <typename T>
 T* ControlAs(MainWindow& window, ControlId id) {
   return qobject_cast<T*>(window.Control(id));
-}
-
-// GBK of a UTF-8 literal.
-inline TextValue Gbk(const char* utf8) {
-  return GbkFromUtf8(utf8);
 }

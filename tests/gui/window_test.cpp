@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiTest.h"
+#include "app/MemoryWindow.h"
 
 namespace {
 
@@ -78,6 +79,13 @@ TEST(Window, ContactLineFitsInsideTheWindow) {
   ASSERT_FALSE(contact->text().isEmpty());
   const int visible = window->width() - contact->x();
   EXPECT_LE(QFontMetrics(contact->font()).horizontalAdvance(contact->text()), visible);
+}
+
+TEST(Window, TheInMemoryWindowStartsWithTheWindowsTexts) {
+  auto window = MakeQueryWindow({});
+  MemoryWindow memory;
+  for (const ControlCase& c : kControls)
+    EXPECT_EQ(memory.GetText(c.id), window->GetText(c.id)) << c.name;
 }
 
 TEST(Window, ScratchBoxIsARealControlAboveTheLog) {

@@ -1,5 +1,5 @@
 // Shared by the tests against peers that misbehave on purpose: the process's
-// memory figures, a stopwatch and GBK literals.
+// memory figures and a stopwatch.
 #pragma once
 
 #include <chrono>
@@ -9,13 +9,9 @@
 
 #include "http/WinHttpFetch.h"
 #include "http/WinInetFetch.h"
-#include "platform/codepage/CodePage.h"
 #include "platform/wininet/WinInet.h"
+#include "support/Gbk.h"
 #include "text/TextTypes.h"
-
-inline TextValue Gbk(std::string_view utf8) {
-  return GbkFromUtf8(utf8);
-}
 
 // A line of /proc/self/status ("VmRSS", "VmHWM") in bytes; 0 when absent.
 inline std::int64_t StatusBytes(const std::string& key) {

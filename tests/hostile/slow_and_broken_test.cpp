@@ -32,19 +32,19 @@ void ExpectNextCallWorks(const NamedClient& client) {
 }
 
 TEST(SlowPeer, TrickleKeepsTheCallAliveUntilThePeerGoesQuiet) {
-  // One byte a second is slower than any sane peer but never idle for the
-  // whole time-out: nothing of it is lost, and the call ends one time-out
-  // after the last byte, with what arrived.
+  // A byte every tenth of the idle time-out: never idle for the whole
+  // time-out, even on a loaded machine. Nothing of it is lost, and the call
+  // ends one time-out after the last byte, with what arrived.
   TestServer server;
   server.SetRawHandler([](const RecordedRequest&, ServerConnection& connection) {
     connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n");
-    connection.SendSlowly("abc", 1, 1000);
+    connection.SendSlowly("abc", 1, kIdleSeconds * 1000 / 10);
     connection.SleepMs(20'000);
   });
   for (const NamedClient& client : kClients) {
     Fetched got = client.fetch(server.Url("/trickle"));
     EXPECT_EQ(got.body, "abc") << client.name;
-    EXPECT_GE(got.seconds, 2.0) << client.name;
+    EXPECT_GE(got.seconds, kIdleSeconds) << client.name;
     EXPECT_LT(got.seconds, 3 + kIdleSeconds + 6.0) << client.name;
     ExpectNextCallWorks(client);
   }

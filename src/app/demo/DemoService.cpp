@@ -15,12 +15,6 @@ namespace {
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr std::string_view kDetectionPrefix = "/autonumber/autoComNum?text=";
 
-// What the server library files under headers but no client sent.
-bool IsConnectionNote(const std::string& name) {
-  return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
-         name == "LOCAL_PORT";
-}
-
 }  // namespace
 
 struct DemoService::Impl {
@@ -36,20 +30,7 @@ struct DemoService::Impl {
   std::condition_variable stopping;
   bool stopped = false;
   std::map<std::string, DemoCase> cases = DemoCatalogue();
-  std::vector<ReceivedRequest> received;
-
-  void Record(bool isTrace, const httplib::Request& request) {
-    ReceivedRequest entry;
-    entry.trace = isTrace;
-    entry.requestLine = request.method + " " + request.target + " " + request.version;
-    for (const auto& [name, value] : request.headers) {
-      if (!IsConnectionNote(name)) {
-        entry.headers.emplace_back(name, value);
-      }
-    }
-    std::lock_guard lock(mutex);
-    received.push_back(std::move(entry));
-  }
+  int traceRequests = 0;
 
   bool FindCase(const std::string& number, DemoCase& out) {
     {
@@ -64,7 +45,6 @@ struct DemoService::Impl {
   }
 
   void Detect(const httplib::Request& request, httplib::Response& response) {
-    Record(false, request);
     std::string_view target(request.target);
     std::string number;
     if (target.starts_with(kDetectionPrefix)) {
@@ -78,7 +58,10 @@ struct DemoService::Impl {
 
   // The target is "/" CODE "/" NUMBER "?" query; CODE may be empty.
   void Trace(const httplib::Request& request, httplib::Response& response) {
-    Record(true, request);
+    {
+      std::lock_guard lock(mutex);
+      ++traceRequests;
+    }
     std::string_view path(request.target);
     path = path.substr(0, path.find('?'));
     std::string code;
@@ -189,12 +172,7 @@ void DemoService::SetCase(const std::string& number, DemoCase demoCase) {
   impl_->cases[number] = std::move(demoCase);
 }
 
-std::vector<ReceivedRequest> DemoService::Received() const {
+int DemoService::TraceRequestCount() const {
   std::lock_guard lock(impl_->mutex);
-  return impl_->received;
-}
-
-void DemoService::ClearReceived() {
-  std::lock_guard lock(impl_->mutex);
-  impl_->received.clear();
+  return impl_->traceRequests;
 }

@@ -3,23 +3,13 @@
 // the OS picks. Its answers are listed in DemoAnswers.h.
 //
 // HTTPS uses a certificate of a throw-away authority made at Start(); a
-// client trusts it only when given CaPem(). Every request is recorded with
-// its request line and headers as received.
+// client trusts it only when given CaPem().
 #pragma once
 
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "app/demo/DemoAnswers.h"
-
-struct ReceivedRequest {
-  bool trace = false;  // false: the detection service
-  // Method, target exactly as sent, version.
-  std::string requestLine;
-  std::vector<std::pair<std::string, std::string>> headers;
-};
 
 class DemoService {
  public:
@@ -41,8 +31,9 @@ class DemoService {
   // Adds or replaces the answers for `number` (the number as it appears in
   // the request, unescaped).
   void SetCase(const std::string& number, DemoCase demoCase);
-  std::vector<ReceivedRequest> Received() const;
-  void ClearReceived();
+  // Trace requests that have arrived so far, before any answer delay: a
+  // caller can tell that a slow query has reached the service.
+  int TraceRequestCount() const;
 
  private:
   struct Impl;

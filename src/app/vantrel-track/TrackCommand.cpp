@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/MemoryWindow.h"
+#include "app/StatusTexts.h"
 #include "app/TrackingQuery.h"
 #include "app/demo/DemoService.h"
 #include "app/demo/TrustPem.h"
@@ -13,9 +14,6 @@
 #include "text/TextOps.h"
 
 namespace {
-
-constexpr std::string_view kEmptyNumber = "请输入快递单号";
-constexpr std::string_view kUnrecognised = "无法识别单号，建议去官网查询或者暂无物流信息";
 
 std::string JsonString(std::string_view utf8) {
   std::string quoted = "\"";
@@ -37,6 +35,7 @@ std::string JsonString(std::string_view utf8) {
         quoted += "\\t";
         break;
       default:
+        // JSON's own rule: only bytes below 0x20 must be escaped; DEL may stand.
         if (static_cast<unsigned char>(c) < 0x20) {
           char escaped[8];
           std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
@@ -153,7 +152,7 @@ bool ParseTrackArguments(int argc, const char* const* argv, TrackOptions& option
     haveNumber = true;
   }
   if (options.number.empty()) {
-    error = kEmptyNumber;
+    error = Utf8FromGbk(EmptyNumberText());
     return false;
   }
   return true;
@@ -176,8 +175,7 @@ std::string FormatTrackText(const TrackResult& result) {
 }
 
 int TrackExitCode(const TextValue& status) {
-  static const TextValue kUnrecognisedText = GbkFromUtf8(kUnrecognised);
-  return status.empty() || status == kUnrecognisedText ? 1 : 0;
+  return status.empty() || status == UnrecognisedNumberText() ? 1 : 0;
 }
 
 int RunTrackCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {

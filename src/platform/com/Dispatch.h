@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "text/ByteRules.h"
 #include "platform/com/Variant.h"
 
 enum class DispatchKind {
@@ -22,5 +23,7 @@ class Dispatch {
                       Variant& result) = 0;
 };
 
-// Case-insensitive comparison of an ASCII member name.
-bool SameName(std::u16string_view a, std::u16string_view b);
+// Member names ignore the case of ASCII letters.
+inline bool SameName(std::u16string_view a, std::u16string_view b) {
+  return EqualsIgnoringAsciiCase(a, b);
+}

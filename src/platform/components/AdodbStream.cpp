@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "text/ByteRules.h"
 #include "platform/codepage/GbkTable.h"
 #include "platform/codepage/IcuSubstitute.h"
 #include "platform/codepage/Utf8.h"
@@ -33,13 +34,13 @@ struct Charset {
   bool utf8 = false;
 };
 
-std::string LowerAscii(std::u16string_view name) {
+// The name lower-cased; empty when it holds a byte no charset name has.
+std::string CharsetKey(std::u16string_view name) {
   std::string out;
   for (char16_t c : name) {
-    if (c > 0x7E || c < 0x20)
+    if (c > 0x7F || IsControlByte(static_cast<unsigned char>(c)))
       return std::string();  // no charset name has such a character
-    char a = static_cast<char>(c);
-    out.push_back(a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a);
+    out.push_back(static_cast<char>(LowerAscii(c)));
   }
   return out;
 }
@@ -70,7 +71,7 @@ const char* PlatformAlias(const std::string& name) {
 }
 
 std::optional<Charset> ResolveCharset(std::u16string_view requested) {
-  std::string name = LowerAscii(requested);
+  std::string name = CharsetKey(requested);
   if (name.empty())
     return std::nullopt;
   const char* converter = PlatformAlias(name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/ByteRules.h"
 #include "platform/codepage/CodePage.h"
 
 namespace {
@@ -22,13 +23,9 @@ bool IsLineBreak(QChar ch) {
   return ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator || ch == u'\n';
 }
 
-bool IsLead(unsigned char byte) {
-  return byte >= 0x81 && byte <= 0xFE;
-}
-
 // Bytes of the box character at `i` of a well-formed text.
 std::size_t UnitLength(std::string_view text, std::size_t i) {
-  if (IsLead(static_cast<unsigned char>(text[i])))
+  if (IsGbkLeadByte(static_cast<unsigned char>(text[i])))
     return 2;
   if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
     return 2;
@@ -98,7 +95,7 @@ bool IsWellFormedGbk(std::string_view text) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte == 0 || byte == 0xFF)
       return false;
-    if (!IsLead(byte))
+    if (!IsGbkLeadByte(byte))
       continue;
     if (++i == text.size())
       return false;

@@ -1,7 +1,5 @@
 #include "platform/gui/ControlTable.h"
 
-#include <cstdlib>
-
 namespace {
 
 using enum ControlKind;
@@ -24,12 +22,4 @@ const ControlLayout kControls[] = {
 
 std::span<const ControlLayout> WindowControlTable() {
   return kControls;
-}
-
-const ControlLayout& FindControlSpec(ControlId id) {
-  for (const ControlLayout& layout : kControls) {
-    if (layout.id == id)
-      return layout;
-  }
-  std::abort();  // every ControlId has a row
 }

@@ -27,4 +27,3 @@ struct ControlLayout {
 };
 
 std::span<const ControlLayout> WindowControlTable();
-const ControlLayout& FindControlSpec(ControlId id);

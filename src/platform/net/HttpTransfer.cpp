@@ -15,26 +15,13 @@ using Clock = std::chrono::steady_clock;
 
 // A URL, method or proxy may not hold even the TAB that a header value may.
 bool HasControlByte(std::string_view text) {
-  return text.find('\t') != std::string_view::npos || !IsSafeHeaderText(text);
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size())
-    return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char a = text[i], b = prefix[i];
-    if (a >= 'A' && a <= 'Z')
-      a = static_cast<char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z')
-      b = static_cast<char>(b - 'A' + 'a');
-    if (a != b)
-      return false;
-  }
-  return true;
+  return std::any_of(text.begin(), text.end(),
+                     [](char c) { return IsControlByte(static_cast<unsigned char>(c)); });
 }
 
 bool IsHttpUrl(std::string_view url) {
-  return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
+  return StartsWithIgnoringAsciiCase(url, "http://") ||
+         StartsWithIgnoringAsciiCase(url, "https://");
 }
 
 // "scheme://authority/" for libcurl to connect to, and the request target
@@ -54,21 +41,9 @@ UrlSplit SplitUrl(const std::string& url) {
   return {url.substr(0, end) + "/", target};
 }
 
-std::string_view HeaderName(std::string_view line) {
-  std::size_t colon = line.find(':');
-  std::string_view name = line.substr(0, colon == std::string_view::npos ? line.size() : colon);
-  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
-  return name;
-}
-
-bool NameIs(std::string_view line, std::string_view name) {
-  std::string_view lineName = HeaderName(line);
-  return lineName.size() == name.size() && StartsWithNoCase(lineName, name);
-}
-
 bool HasHeader(const std::vector<std::string>& lines, std::string_view name) {
   return std::any_of(lines.begin(), lines.end(),
-                     [&](const std::string& line) { return NameIs(line, name); });
+                     [&](const std::string& line) { return HeaderNameIs(line, name); });
 }
 
 // The parts of a URL that decide whether credentials may go to it.
@@ -81,12 +56,8 @@ std::string UrlPart(CURLU* url, CURLUPart part, unsigned int flags = 0) {
   char* value = nullptr;
   if (curl_url_get(url, part, &value, flags) != CURLUE_OK)
     return {};
-  std::string result(value);
+  std::string result = ToLowerAscii(value);
   curl_free(value);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
   return result;
 }
 
@@ -118,25 +89,19 @@ std::string ResolveLocation(const std::string& base, const std::string& location
   return result;
 }
 
-// A header line's value, blanks around it removed; empty without a colon.
-std::string_view LineValue(std::string_view line) {
-  std::size_t colon = line.find(':');
-  std::string_view value = colon == std::string_view::npos ? "" : line.substr(colon + 1);
-  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-  return value;
-}
+// Blanks around a value: HTTP's optional whitespace.
+constexpr std::string_view kValueBlanks = " \t";
 
 // The value of the first header of that name in a raw header block.
-std::string HeaderValue(const std::string& block, std::string_view name) {
+std::string FirstHeaderValue(const std::string& block, std::string_view name) {
   std::size_t start = block.find("\r\n");
   while (start != std::string::npos && start + 2 < block.size()) {
     start += 2;
     std::size_t end = block.find("\r\n", start);
     std::string_view line(block.data() + start,
                           (end == std::string::npos ? block.size() : end) - start);
-    if (NameIs(line, name))
-      return std::string(LineValue(line));
+    if (HeaderNameIs(line, name))
+      return std::string(HeaderLineValue(line, kValueBlanks));
     start = end;
   }
   return {};
@@ -158,8 +123,8 @@ bool IsStatusLine(std::string_view line) {
   if (line.ends_with('\r'))
     line.remove_suffix(1);
   auto digit = [line](std::size_t i) { return line[i] >= '0' && line[i] <= '9'; };
-  return line.size() >= 12 && StartsWithNoCase(line, "HTTP/") && digit(5) && line[6] == '.' &&
-         digit(7) && line[8] == ' ' && digit(9) && digit(10) && digit(11) &&
+  return line.size() >= 12 && StartsWithIgnoringAsciiCase(line, "HTTP/") && digit(5) &&
+         line[6] == '.' && digit(7) && line[8] == ' ' && digit(9) && digit(10) && digit(11) &&
          (line.size() == 12 || line[12] == ' ');
 }
 
@@ -401,7 +366,7 @@ bool HttpTransfer::State::Configure() {
     return false;
   }
   if (!r.proxy.empty() && r.proxy.find("://") != std::string::npos &&
-      !StartsWithNoCase(r.proxy, "http://")) {
+      !StartsWithIgnoringAsciiCase(r.proxy, "http://")) {
     return false;
   }
   firstOrigin = OriginOf(SplitUrl(r.url).base);
@@ -470,7 +435,7 @@ bool HttpTransfer::State::ConfigureHop(bool keepBody) {
   UrlSplit split = SplitUrl(url);
   curl_easy_setopt(easy, CURLOPT_URL, split.base.c_str());
   requestTarget = split.target;
-  if (!r.proxy.empty() && StartsWithNoCase(url, "http://")) {
+  if (!r.proxy.empty() && StartsWithIgnoringAsciiCase(url, "http://")) {
     requestTarget = split.base.substr(0, split.base.size() - 1) + split.target;  // absolute form
   }
   curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, requestTarget.c_str());
@@ -500,14 +465,15 @@ bool HttpTransfer::State::ConfigureHop(bool keepBody) {
   std::vector<std::string> lines;
   for (const std::string& line : r.headerLines) {
     std::string_view name = HeaderName(line);
-    bool secret = StartsWithNoCase(name, "authorization") || StartsWithNoCase(name, "cookie");
-    bool aboutBody =
-        StartsWithNoCase(name, "content-type") || StartsWithNoCase(name, "content-length");
+    bool secret = StartsWithIgnoringAsciiCase(name, "authorization") ||
+                  StartsWithIgnoringAsciiCase(name, "cookie");
+    bool aboutBody = StartsWithIgnoringAsciiCase(name, "content-type") ||
+                     StartsWithIgnoringAsciiCase(name, "content-length");
     // A caller's lines about the body go without one too, unless a redirect dropped it.
     if ((secret && name.size() >= 6 && !sameOrigin) || (aboutBody && !keepBody))
       continue;
-    if (storeHolds && NameIs(line, "Cookie")) {
-      std::string_view value = LineValue(line);
+    if (storeHolds && HeaderNameIs(line, "Cookie")) {
+      std::string_view value = HeaderLineValue(line, kValueBlanks);
       if (!value.empty())
         callerCookies.append(callerCookies.empty() ? "" : "; ").append(value);
       continue;
@@ -637,15 +603,15 @@ void HttpTransfer::State::Pump(bool (*ready)(const State&)) {
 // Follows the final response's Location when asked to; false when the hop
 // cannot be taken (the failure is recorded).
 bool HttpTransfer::State::NextHop() {
-  std::string location = HeaderValue(headerBlock, "Location");
+  std::string location = FirstHeaderValue(headerBlock, "Location");
   std::string target = ResolveLocation(url, location);
   if (target.empty() || !IsHttpUrl(target) || HasControlByte(target) ||
       target.find(' ') != std::string::npos) {
     Fail(HttpError::RedirectFailed);
     return false;
   }
-  if (StartsWithNoCase(url, "https://") && StartsWithNoCase(target, "http://") &&
-      !request.allowHttpsToHttp) {
+  if (StartsWithIgnoringAsciiCase(url, "https://") &&
+      StartsWithIgnoringAsciiCase(target, "http://") && !request.allowHttpsToHttp) {
     Fail(HttpError::RedirectFailed);
     return false;
   }
@@ -691,7 +657,7 @@ bool HttpTransfer::Send(const HttpRequest& request) {
     if (!s.transferDone)
       s.bodyState = BodyState::Streaming;
     bool redirect = s.request.followRedirects && IsFollowedRedirect(s.status) &&
-                    !HeaderValue(s.headerBlock, "Location").empty();
+                    !FirstHeaderValue(s.headerBlock, "Location").empty();
     if (!redirect)
       return true;
     if (hops >= s.request.maxRedirects) {
@@ -750,11 +716,4 @@ BodyState HttpTransfer::BodyStatus() const {
 
 HttpError HttpTransfer::Error() const {
   return state_->error;
-}
-
-bool IsSafeHeaderText(std::string_view text) {
-  return std::none_of(text.begin(), text.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
-  });
 }

@@ -12,8 +12,8 @@
 //
 // Always on: TLS verification (a private CA is trusted only through
 // SetExtraTrustedCaFile); http and https only, also for redirects; a URL,
-// method or proxy holding a byte below 0x20 or 0x7F, or a user agent or header
-// line failing IsSafeHeaderText, is refused before anything is sent; a bare
+// method or proxy holding a control byte, or a user agent or header line
+// failing IsSafeHeaderText (HttpText.h), is refused before anything is sent; a bare
 // CR inside a received header line is read as a space; credentials (and
 // Authorization/Cookie lines given by the caller) never go to another origin
 // (scheme, host, port) after a redirect. Time-outs of 0 take the defaults
@@ -33,6 +33,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/net/HttpText.h"
 
 inline constexpr long kDefaultConnectTimeoutMs = 60'000;  // resolve + connect (+ TLS, proxy)
 inline constexpr long kDefaultSendTimeoutMs = 30'000;     // longest idle while sending
@@ -144,11 +146,6 @@ bool SetExtraTrustedCaFile(const std::string& pemPath);
 // after them, failed (ReceiveFailed). Applies to exchanges that start later.
 void SetMaxBodyBytes(std::size_t bytes);
 std::size_t MaxBodyBytes();
-
-// True when a header line (or a value) holds no CR, LF, NUL, DEL or other
-// control byte; TAB is whitespace in a value. The rule the transport sends
-// by, for a caller that must refuse a line before it gets here.
-bool IsSafeHeaderText(std::string_view text);
 
 // Empties the process-wide cookie store.
 void ClearProcessCookies();

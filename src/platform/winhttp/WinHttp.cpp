@@ -3,16 +3,16 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_set>
 
 #include "platform/codepage/CodePage.h"
+#include "platform/net/HandleRegistry.h"
+#include "platform/net/HttpText.h"
 #include "platform/net/HttpTransfer.h"
+#include "platform/net/ProxyList.h"
 #include "platform/winhttp/WinHttpHook.h"
 
 namespace {
@@ -51,24 +51,7 @@ struct Request : Handle {
   std::u16string headerBlock;  // the response's, once received
 };
 
-// Open handles, so that a stale or foreign handle is refused instead of used.
-std::mutex handlesMutex;
-std::unordered_set<Handle*> handles;
-
-HINTERNET Register(std::unique_ptr<Handle> handle) {
-  std::lock_guard lock(handlesMutex);
-  handles.insert(handle.get());
-  return handle.release();
-}
-
-template <typename T>
-T* Find(HINTERNET h, Kind kind) {
-  std::lock_guard lock(handlesMutex);
-  auto* handle = static_cast<Handle*>(h);
-  if (h == nullptr || handles.count(handle) == 0 || handle->kind != kind)
-    return nullptr;
-  return static_cast<T*>(handle);
-}
+using Handles = HandleRegistry<Handle>;
 
 std::string Utf8(std::u16string_view text) {
   std::string out;
@@ -86,79 +69,9 @@ std::string Hex(DWORD value) {
   return buffer;
 }
 
-bool IsBlankOrSemicolon(char c) {
-  return c == ' ' || c == '\t' || c == ';';
-}
-
-// "[scheme=][scheme://]host[:port]" entries; the port defaults to 80.
-Proxies ParseProxyList(const std::string& list) {
-  Proxies proxies;
-  std::size_t pos = 0;
-  while (pos < list.size()) {
-    while (pos < list.size() && IsBlankOrSemicolon(list[pos])) ++pos;
-    std::size_t end = pos;
-    while (end < list.size() && !IsBlankOrSemicolon(list[end])) ++end;
-    std::string entry = list.substr(pos, end - pos);
-    pos = end;
-    if (entry.empty())
-      continue;
-    std::string scheme;
-    std::size_t equals = entry.find('=');
-    if (equals != std::string::npos) {
-      scheme = entry.substr(0, equals);
-      for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      entry = entry.substr(equals + 1);
-    }
-    std::size_t prefix = entry.find("://");
-    if (prefix != std::string::npos)
-      entry = entry.substr(prefix + 3);
-    if (entry.empty())
-      continue;
-    if (entry.find(':') == std::string::npos || entry.back() == ']')
-      entry += ":80";
-    if ((scheme.empty() || scheme == "http") && proxies.forHttp.empty())
-      proxies.forHttp = entry;
-    if ((scheme.empty() || scheme == "https") && proxies.forHttps.empty())
-      proxies.forHttps = entry;
-  }
-  return proxies;
-}
-
-// Bytes a request target may not carry as they are. Control bytes are left
-// alone so that the transport refuses the URL rather than send them escaped.
-bool NeedsEscape(unsigned char c) {
-  return c == ' ' || c >= 0x7F || std::strchr("\"<>\\^`{|}", c) != nullptr;
-}
-
-std::string EscapeObjectName(const std::string& utf8) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char ch : utf8) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c == '#')
-      break;  // a fragment stays on this side
-    if (c != 0 && NeedsEscape(c)) {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += ch;
-    }
-  }
-  if (out.empty() || out.front() != '/')
-    out.insert(out.begin(), '/');
-  return out;
-}
-
-bool SameName(const std::string& line, const std::string& name) {
-  if (line.size() <= name.size() || line[name.size()] != ':')
-    return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(line[i])) !=
-        std::tolower(static_cast<unsigned char>(name[i])))
-      return false;
-  }
-  return true;
+Proxies ParseProxyList(std::string_view list) {
+  return {ProxyForScheme(list, "http", ProxyListRules::WinHttp),
+          ProxyForScheme(list, "https", ProxyListRules::WinHttp)};
 }
 
 // Adds or replaces the lines of a CR LF block; false (and no change) when a
@@ -180,9 +93,9 @@ bool MergeHeaderLines(std::vector<std::string>& lines, std::u16string_view block
   }
   std::vector<std::string> merged = lines;
   for (std::string& line : incoming) {
-    std::string name = line.substr(0, line.find(':'));
+    const std::string_view name = HeaderName(line);
     auto existing = std::find_if(merged.begin(), merged.end(),
-                                 [&](const std::string& l) { return SameName(l, name); });
+                                 [&](const std::string& l) { return HeaderNameIs(l, name); });
     if (existing != merged.end()) {
       if ((modifiers & WINHTTP_ADDREQ_FLAG_REPLACE) == 0)
         return false;
@@ -234,7 +147,7 @@ HINTERNET WinHttpOpen(const char16_t* pszAgentW, DWORD dwAccessType, const char1
     return nullptr;
   }
   (void)pszAgentW;  // the user agent comes from the request's header lines
-  return Register(std::move(session));
+  return Handles::Add(std::move(session));
 }
 
 HINTERNET WinHttpConnect(HINTERNET hSession, const char16_t* pswzServerName,
@@ -242,14 +155,14 @@ HINTERNET WinHttpConnect(HINTERNET hSession, const char16_t* pswzServerName,
   std::string host = Utf8(pswzServerName);
   if (MustFail(WinHttpOperation::Connect, [&] { return host + " " + std::to_string(nServerPort); }))
     return nullptr;
-  auto* session = Find<Session>(hSession, Kind::Session);
+  auto* session = Handles::Find<Session>(hSession);
   if (session == nullptr || host.empty() || dwReserved != 0)
     return nullptr;
   auto connection = std::make_unique<Connection>();
   connection->proxies = session->proxies;
   connection->host = host;
   connection->port = nServerPort;
-  return Register(std::move(connection));
+  return Handles::Add(std::move(connection));
 }
 
 HINTERNET WinHttpOpenRequest(HINTERNET hConnect, const char16_t* pwszVerb,
@@ -261,7 +174,7 @@ HINTERNET WinHttpOpenRequest(HINTERNET hConnect, const char16_t* pwszVerb,
   if (MustFail(WinHttpOperation::OpenRequest,
                [&] { return verb + " " + objectName + " " + Hex(dwFlags); }))
     return nullptr;
-  auto* connection = Find<Connection>(hConnect, Kind::Connection);
+  auto* connection = Handles::Find<Connection>(hConnect);
   if (connection == nullptr || pwszVersion != nullptr || pwszReferrer != nullptr ||
       ppwszAcceptTypes != nullptr || (dwFlags & ~WINHTTP_FLAG_SECURE) != 0 || verb.empty())
     return nullptr;
@@ -276,12 +189,12 @@ HINTERNET WinHttpOpenRequest(HINTERNET hConnect, const char16_t* pwszVerb,
   auto request = std::make_unique<Request>();
   HttpRequest& r = request->request;
   r.url = (secure ? "https://" : "http://") + host + ":" + std::to_string(port) +
-          EscapeObjectName(objectName);
+          EscapeObjectName(objectName, 0x7F);  // DEL too, unlike WinINet
   r.method = verb;
   r.proxy = secure ? connection->proxies.forHttps : connection->proxies.forHttp;
   r.cookies = CookieMode::PrivateStore;
   r.followRedirects = true;
-  return Register(std::move(request));
+  return Handles::Add(std::move(request));
 }
 
 bool WinHttpSetTimeouts(HINTERNET hRequest, int nResolveTimeout, int nConnectTimeout,
@@ -291,7 +204,7 @@ bool WinHttpSetTimeouts(HINTERNET hRequest, int nResolveTimeout, int nConnectTim
                std::to_string(nSendTimeout) + " " + std::to_string(nReceiveTimeout);
       }))
     return false;
-  auto* request = Find<Request>(hRequest, Kind::Request);
+  auto* request = Handles::Find<Request>(hRequest);
   if (request == nullptr || request->sent)
     return false;
   auto positive = [](int ms) { return ms > 0 ? static_cast<long>(ms) : 0L; };
@@ -311,7 +224,7 @@ bool WinHttpSetCredentials(HINTERNET hRequest, DWORD AuthTargets, DWORD AuthSche
                credentials.user + " " + credentials.password;
       }))
     return false;
-  auto* request = Find<Request>(hRequest, Kind::Request);
+  auto* request = Handles::Find<Request>(hRequest);
   if (request == nullptr || request->sent || AuthScheme != WINHTTP_AUTH_SCHEME_BASIC ||
       pAuthParams != nullptr || pwszUserName == nullptr || pwszPassword == nullptr)
     return false;
@@ -332,7 +245,7 @@ bool WinHttpSetOption(HINTERNET hInternet, DWORD dwOption, void* lpBuffer, DWORD
   if (MustFail(WinHttpOperation::SetOption,
                [&] { return std::to_string(dwOption) + " " + std::to_string(value); }))
     return false;
-  auto* request = Find<Request>(hInternet, Kind::Request);
+  auto* request = Handles::Find<Request>(hInternet);
   if (request == nullptr || request->sent || lpBuffer == nullptr || dwBufferLength != sizeof value)
     return false;
   if (dwOption == WINHTTP_OPTION_DISABLE_FEATURE) {
@@ -357,7 +270,7 @@ bool WinHttpAddRequestHeaders(HINTERNET hRequest, const char16_t* lpszHeaders,
   if (MustFail(WinHttpOperation::AddRequestHeaders,
                [&] { return Utf8(block) + " " + Hex(dwModifiers); }))
     return false;
-  auto* request = Find<Request>(hRequest, Kind::Request);
+  auto* request = Handles::Find<Request>(hRequest);
   if (request == nullptr || request->sent || lpszHeaders == nullptr)
     return false;
   return MergeHeaderLines(request->request.headerLines, block, dwModifiers);
@@ -370,7 +283,7 @@ bool WinHttpSendRequest(HINTERNET hRequest, const char16_t* lpszHeaders, DWORD d
         return std::to_string(dwOptionalLength) + " " + std::to_string(dwTotalLength);
       }))
     return false;
-  auto* request = Find<Request>(hRequest, Kind::Request);
+  auto* request = Handles::Find<Request>(hRequest);
   if (request == nullptr || request->sent || dwTotalLength != dwOptionalLength ||
       (dwOptionalLength > 0 && lpOptional == nullptr))
     return false;
@@ -393,14 +306,14 @@ bool WinHttpSendRequest(HINTERNET hRequest, const char16_t* lpszHeaders, DWORD d
 bool WinHttpReceiveResponse(HINTERNET hRequest, void* lpReserved) {
   if (MustFail(WinHttpOperation::ReceiveResponse))
     return false;
-  auto* request = Find<Request>(hRequest, Kind::Request);
+  auto* request = Handles::Find<Request>(hRequest);
   return request != nullptr && lpReserved == nullptr && request->received;
 }
 
 bool WinHttpQueryDataAvailable(HINTERNET hRequest, DWORD* lpdwNumberOfBytesAvailable) {
   if (MustFail(WinHttpOperation::QueryDataAvailable))
     return false;
-  auto* request = Find<Request>(hRequest, Kind::Request);
+  auto* request = Handles::Find<Request>(hRequest);
   if (request == nullptr || !request->received || lpdwNumberOfBytesAvailable == nullptr)
     return false;
   std::size_t available = request->transfer.Available();
@@ -414,7 +327,7 @@ bool WinHttpReadData(HINTERNET hRequest, void* lpBuffer, DWORD dwNumberOfBytesTo
                      DWORD* lpdwNumberOfBytesRead) {
   if (MustFail(WinHttpOperation::ReadData))
     return false;
-  auto* request = Find<Request>(hRequest, Kind::Request);
+  auto* request = Handles::Find<Request>(hRequest);
   if (request == nullptr || !request->received || lpBuffer == nullptr ||
       lpdwNumberOfBytesRead == nullptr)
     return false;
@@ -432,7 +345,7 @@ bool WinHttpQueryHeaders(HINTERNET hRequest, DWORD dwInfoLevel, const char16_t* 
                std::to_string(lpdwBufferLength ? *lpdwBufferLength : 0);
       }))
     return false;
-  auto* request = Find<Request>(hRequest, Kind::Request);
+  auto* request = Handles::Find<Request>(hRequest);
   if (request == nullptr || !request->received || dwInfoLevel != WINHTTP_QUERY_RAW_HEADERS_CRLF ||
       pwszName != WINHTTP_HEADER_NAME_BY_INDEX || lpdwBufferLength == nullptr)
     return false;
@@ -449,13 +362,7 @@ bool WinHttpQueryHeaders(HINTERNET hRequest, DWORD dwInfoLevel, const char16_t* 
 }
 
 bool WinHttpCloseHandle(HINTERNET hInternet) {
-  std::unique_ptr<Handle> handle;
-  {
-    std::lock_guard lock(handlesMutex);
-    auto* h = static_cast<Handle*>(hInternet);
-    if (h != nullptr && handles.erase(h) == 1)
-      handle.reset(h);
-  }
+  std::unique_ptr<Handle> handle = Handles::Remove(hInternet);
   static const char* const kNames[] = {"session", "connection", "request"};
   MustFail(WinHttpOperation::CloseHandle,
            [&] { return std::string(handle ? kNames[static_cast<int>(handle->kind)] : "none"); });

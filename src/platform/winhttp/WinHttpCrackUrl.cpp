@@ -1,23 +1,11 @@
 // Splitting of an http or https URL into the record's components.
 #include <string_view>
 
+#include "text/ByteRules.h"
 #include "platform/winhttp/WinHttp.h"
 #include "platform/winhttp/WinHttpHook.h"
 
 namespace {
-
-bool EqualsIgnoringCase(std::u16string_view text, std::u16string_view lower) {
-  if (text.size() != lower.size())
-    return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char16_t c = text[i];
-    if (c >= u'A' && c <= u'Z')
-      c = static_cast<char16_t>(c + 32);
-    if (c != lower[i])
-      return false;
-  }
-  return true;
-}
 
 // Points a requested component (non-zero length) into the URL.
 void SetComponent(const char16_t* base, std::u16string_view url, std::u16string_view piece,
@@ -66,10 +54,10 @@ bool WinHttpCrackUrl(const char16_t* pwszUrl, DWORD dwUrlLength, DWORD dwFlags,
   std::u16string_view scheme = url.substr(0, colon);
   INTERNET_SCHEME nScheme = 0;
   INTERNET_PORT defaultPort = 0;
-  if (EqualsIgnoringCase(scheme, u"http")) {
+  if (EqualsIgnoringAsciiCase(scheme, u"http")) {
     nScheme = INTERNET_SCHEME_HTTP;
     defaultPort = INTERNET_DEFAULT_HTTP_PORT;
-  } else if (EqualsIgnoringCase(scheme, u"https")) {
+  } else if (EqualsIgnoringAsciiCase(scheme, u"https")) {
     nScheme = INTERNET_SCHEME_HTTPS;
     defaultPort = INTERNET_DEFAULT_HTTPS_PORT;
   } else {

@@ -5,12 +5,12 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/net/HandleRegistry.h"
+#include "platform/net/HttpText.h"
 #include "platform/net/HttpTransfer.h"
 #include "platform/wininet/InternetProxyList.h"
 
@@ -46,27 +46,7 @@ struct RequestHandle : InternetHandle {
   std::unique_ptr<HttpTransfer> transfer;  // set by a successful send
 };
 
-// Every open handle; a handle the caller made up or closed twice is refused
-// instead of being dereferenced.
-std::mutex handlesMutex;
-std::unordered_map<void*, std::unique_ptr<InternetHandle>>& Handles() {
-  static auto* handles = new std::unordered_map<void*, std::unique_ptr<InternetHandle>>();
-  return *handles;
-}
-
-HINTERNET Register(std::unique_ptr<InternetHandle> handle) {
-  void* key = handle.get();
-  std::lock_guard lock(handlesMutex);
-  Handles().emplace(key, std::move(handle));
-  return key;
-}
-
-template <typename T>
-T* Lookup(HINTERNET handle) {
-  std::lock_guard lock(handlesMutex);
-  auto it = Handles().find(handle);
-  return it == Handles().end() ? nullptr : dynamic_cast<T*>(it->second.get());
-}
+using Handles = HandleRegistry<InternetHandle>;
 
 std::string Text(LPCSTR text) {
   return text ? std::string(text) : std::string();
@@ -85,29 +65,6 @@ bool HostNameUsable(std::string_view host) {
   return std::all_of(host.begin(), host.end(), [](char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
   });
-}
-
-// Bytes that cannot stand in a request target go out percent-escaped; control
-// bytes stay, so that the transport refuses the request.
-std::string RequestTarget(std::string_view objectName) {
-  const std::size_t hash = objectName.find('#');
-  if (hash != std::string_view::npos)
-    objectName = objectName.substr(0, hash);
-  std::string target;
-  if (objectName.empty() || objectName.front() != '/')
-    target += '/';
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (char c : objectName) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80 || std::strchr(" \"<>\\^`{|}", c) != nullptr) {
-      target += '%';
-      target += kHex[byte >> 4];
-      target += kHex[byte & 0x0F];
-    } else {
-      target += c;
-    }
-  }
-  return target;
 }
 
 std::vector<std::string> HeaderLines(LPCSTR headers, DWORD headersLength) {
@@ -144,7 +101,8 @@ HttpRequest BuildRequest(const RequestHandle& request) {
   http.url = scheme + "://" + request.connection.host;
   if (port != defaultPort)
     http.url += ":" + std::to_string(port);
-  http.url += RequestTarget(request.objectName);
+  // DEL stays, and the transport refuses it like any control byte.
+  http.url += EscapeObjectName(request.objectName, 0x80);
   http.method = request.verb;
   http.userAgent = session.agent;
   if (!session.proxyList.empty()) {
@@ -180,13 +138,13 @@ HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR pro
   session->agent = Text(agent);
   session->connectTimeoutMs = defaultConnectTimeoutMs.load();
   session->receiveTimeoutMs = defaultReceiveTimeoutMs.load();
-  return Register(std::move(session));
+  return Handles::Add(std::move(session));
 }
 
 HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT serverPort,
                            LPCSTR userName, LPCSTR password, DWORD service, DWORD /*flags*/,
                            DWORD_PTR /*context*/) {
-  const SessionHandle* session = Lookup<SessionHandle>(internet);
+  const SessionHandle* session = Handles::Find<SessionHandle>(internet);
   if (!session || service != INTERNET_SERVICE_HTTP || Text(serverName).empty())
     return nullptr;
   if (!Text(userName).empty() || !Text(password).empty())
@@ -195,13 +153,13 @@ HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT 
   connection->session = *session;
   connection->host = serverName;
   connection->port = serverPort;
-  return Register(std::move(connection));
+  return Handles::Add(std::move(connection));
 }
 
 HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LPCSTR version,
                            LPCSTR referrer, LPCSTR* acceptTypes, DWORD flags,
                            DWORD_PTR /*context*/) {
-  const ConnectionHandle* connection = Lookup<ConnectionHandle>(connect);
+  const ConnectionHandle* connection = Handles::Find<ConnectionHandle>(connect);
   if (!connection || referrer || acceptTypes)
     return nullptr;
   if (version && std::string_view(version) != "HTTP/1.1")
@@ -211,12 +169,12 @@ HINTERNET HttpOpenRequestA(HINTERNET connect, LPCSTR verb, LPCSTR objectName, LP
   request->verb = Text(verb).empty() ? "GET" : Text(verb);
   request->objectName = Text(objectName);
   request->flags = flags;
-  return Register(std::move(request));
+  return Handles::Add(std::move(request));
 }
 
 BOOL HttpSendRequestA(HINTERNET requestHandle, LPCSTR headers, DWORD headersLength,
                       const void* optional, DWORD optionalLength) {
-  RequestHandle* request = Lookup<RequestHandle>(requestHandle);
+  RequestHandle* request = Handles::Find<RequestHandle>(requestHandle);
   if (!request)
     return 0;
   request->transfer.reset();
@@ -243,7 +201,7 @@ BOOL InternetReadFile(HINTERNET requestHandle, void* buffer, DWORD numberOfBytes
                       DWORD* numberOfBytesRead) {
   if (numberOfBytesRead)
     *numberOfBytesRead = 0;
-  RequestHandle* request = Lookup<RequestHandle>(requestHandle);
+  RequestHandle* request = Handles::Find<RequestHandle>(requestHandle);
   if (!request || !numberOfBytesRead || (!buffer && numberOfBytesToRead > 0))
     return 0;
   if (!request->transfer)
@@ -255,7 +213,7 @@ BOOL InternetReadFile(HINTERNET requestHandle, void* buffer, DWORD numberOfBytes
 
 BOOL HttpQueryInfoA(HINTERNET requestHandle, DWORD infoLevel, void* buffer, DWORD* bufferLength,
                     DWORD* /*index*/) {
-  const RequestHandle* request = Lookup<RequestHandle>(requestHandle);
+  const RequestHandle* request = Handles::Find<RequestHandle>(requestHandle);
   if (!request || !bufferLength || infoLevel != HTTP_QUERY_RAW_HEADERS_CRLF)
     return 0;
   if (!request->transfer)
@@ -275,16 +233,8 @@ BOOL HttpQueryInfoA(HINTERNET requestHandle, DWORD infoLevel, void* buffer, DWOR
 }
 
 BOOL InternetCloseHandle(HINTERNET handle) {
-  std::unique_ptr<InternetHandle> closing;
-  {
-    std::lock_guard lock(handlesMutex);
-    auto it = Handles().find(handle);
-    if (it == Handles().end())
-      return 0;
-    closing = std::move(it->second);
-    Handles().erase(it);
-  }
-  return 1;  // `closing` ends any transfer outside the lock
+  // Destroyed here, outside the registry's lock: ends any transfer.
+  return Handles::Remove(handle) ? 1 : 0;
 }
 
 void SetInternetDefaultTimeouts(long connectTimeoutMs, long receiveTimeoutMs) {

@@ -1,0 +1,26 @@
+// Runs a program as a child process and collects what it writes.
+//
+// Started by posix_spawn rather than QProcess: the thread sanitizer cannot
+// follow the shared-memory child that QProcess starts, and would then lose
+// track of this process's main thread.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+struct ChildRun {
+  // The wait status; -1 when the child could not start or ran past the limit
+  // (it is then killed).
+  int status = -1;
+  std::string out;
+  std::string err;
+
+  // The exit code; -1 when the child did not end by exiting.
+  int ExitCode() const;
+};
+
+// `argv[0]` is the program's path. `environment` entries ("NAME=value") are
+// added to this process's, replacing any of the same name.
+ChildRun RunChild(const std::vector<std::string>& argv, std::chrono::seconds limit,
+                  const std::vector<std::string>& environment = {});
