@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "text/ByteRules.h"
 #include "support/TestServer.h"
+#include "text/ByteRules.h"
 
 class AnswerServer {
  public:

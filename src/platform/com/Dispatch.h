@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
-#include "text/ByteRules.h"
 #include "platform/com/Variant.h"
+#include "text/ByteRules.h"
 
 enum class DispatchKind {
   Call,  // a method, or a property read (arguments index it)

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "text/ByteRules.h"
 #include "platform/codepage/GbkTable.h"
 #include "platform/codepage/IcuSubstitute.h"
 #include "platform/codepage/Utf8.h"
 #include "platform/components/Components.h"
+#include "text/ByteRules.h"
 
 namespace {
 

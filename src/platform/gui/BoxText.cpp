@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "text/ByteRules.h"
 #include "platform/codepage/CodePage.h"
+#include "text/ByteRules.h"
 
 namespace {
 

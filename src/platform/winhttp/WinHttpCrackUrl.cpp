@@ -1,9 +1,9 @@
 // Splitting of an http or https URL into the record's components.
 #include <string_view>
 
-#include "text/ByteRules.h"
 #include "platform/winhttp/WinHttp.h"
 #include "platform/winhttp/WinHttpHook.h"
+#include "text/ByteRules.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "text/ByteRules.h"
 #include "platform/net/ProxyList.h"
+#include "text/ByteRules.h"
 
 namespace {
 
