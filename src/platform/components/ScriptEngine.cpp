@@ -167,7 +167,10 @@ class Engine {
 int ServeScripts(int fd) {
   // Never destroyed: its watchdog thread holds it until the process ends.
   Engine& engine = *new Engine;
+  // An empty frame says the engine is ready for its first request.
   std::string frame;
+  if (!WriteScriptFrame(fd, frame, ScriptDeadline::max()))
+    return 1;
   while (ReadScriptFrame(fd, frame, ScriptDeadline::max())) {
     ScriptRequest request;
     if (!DecodeScriptRequest(frame, request))

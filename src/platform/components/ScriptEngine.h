@@ -10,6 +10,7 @@
 // converting an object runs its own script.
 #pragma once
 
-// Serves requests on `fd` until end of file or a broken frame; the exit
-// code for the host's main(). Needs a QCoreApplication.
+// Sends an empty frame once the engine is made, then serves requests on
+// `fd` until end of file or a broken frame; the exit code for the host's
+// main(). Needs a QCoreApplication.
 int ServeScripts(int fd);

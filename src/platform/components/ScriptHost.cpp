@@ -24,6 +24,8 @@ constexpr const char* kHostName = "vantrel-script-host";
 // How long past its own budget a host may take to answer before it is
 // ended: the engine checks its interrupt only now and then.
 constexpr int kGraceMs = 2000;
+// The longest a new host may take to make its engine.
+constexpr auto kStartLimit = std::chrono::seconds(30);
 
 std::string HostPath() {
   char self[4096];
@@ -163,7 +165,10 @@ std::unique_ptr<ScriptHost> ScriptHost::Start(const char* mode) {
   if (mode != nullptr)
     argv.push_back(const_cast<char*>(mode));
   argv.push_back(nullptr);
-  char* environment[] = {nullptr};
+  // Nothing of ours reaches the host but one malloc setting: huge pages
+  // spare a large answer most of its page faults. The host clears it.
+  char tunables[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
+  char* environment[] = {tunables, nullptr};
   pid_t pid = -1;
   int error = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environment);
   posix_spawn_file_actions_destroy(&actions);
@@ -173,7 +178,15 @@ std::unique_ptr<ScriptHost> ScriptHost::Start(const char* mode) {
     close(ends[0]);
     return nullptr;
   }
-  return std::unique_ptr<ScriptHost>(new ScriptHost(pid, ends[0]));
+  std::unique_ptr<ScriptHost> host(new ScriptHost(pid, ends[0]));
+  // A spare is handed over only once its engine is ready, so that taking
+  // it costs nothing of the start.
+  std::string ready;
+  if (mode == nullptr &&
+      (!ReadScriptFrame(host->fd_, ready, std::chrono::steady_clock::now() + kStartLimit) ||
+       !ready.empty()))
+    return nullptr;
+  return host;
 }
 
 ScriptHost::~ScriptHost() {

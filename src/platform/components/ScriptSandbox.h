@@ -3,7 +3,8 @@
 // it the machine. Only the host program calls these.
 //
 // The host starts with its socket as descriptor 3, /dev/null as 0 to 2, no
-// other descriptor and an empty environment (ScriptHost arranges that).
+// other descriptor and nothing of the program's environment (ScriptHost
+// arranges that; its one malloc setting the host clears on entry).
 // EnterScriptSandbox ties its life to the parent's and installs a syscall
 // filter that refuses every socket but a local one, every new process or
 // program (threads stay allowed), and opening or creating a file for
