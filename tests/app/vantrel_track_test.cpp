@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "TrackFixture.h"
+#include "support/StackAnswers.h"
+#include "support/TestPki.h"
+#include "support/TestServer.h"
 
 namespace {
 
@@ -118,6 +121,27 @@ TEST(VantrelTrack, TheTraceServiceIsTrustedOnlyThroughCaFile) {
                  QStringList{"--ca-file", QString::fromStdString(pemPath), "--json", "VT100003"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(Field(ParseObject(run.out), "status"), "海鹦物流");
+}
+
+// A trace answer that overflows the script engine's native stack costs the
+// engine's process, never the program's: the query ends as unrecognised.
+TEST(VantrelTrack, AnAnswerThatOverflowsTheEngineEndsTheQueryNormally) {
+  TestServer detection;
+  detection.SetReply({.body = "[{\"comCode\":\"vt\",\"id\":\"\",\"noCount\":1}]"});
+  TestServer trace(TestCertKind::Good);
+  const QStringList arguments = {"--detection-host", QString("127.0.0.1:%1").arg(detection.Port()),
+                                 "--trace-host",     QString("127.0.0.1:%1").arg(trace.Port()),
+                                 "--ca-file",        QString::fromStdString(TestCaPemPath()),
+                                 "--json",           "VT1"};
+  for (const StackAnswer& answer : StackAnswers()) {
+    SCOPED_TRACE(answer.name);
+    trace.SetReply({.body = answer.text});
+    const ProgramRun run = RunTrack(arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    const QJsonObject object = ParseObject(run.out);
+    EXPECT_EQ(Field(object, "status"), "");
+    EXPECT_EQ(Field(object, "log"), kNoTrace);
+  }
 }
 
 }  // namespace

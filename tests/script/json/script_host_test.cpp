@@ -16,6 +16,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/components/ScriptHost.h"
 #include "script/ScriptJson.h"
+#include "support/StackAnswers.h"
 
 namespace {
 
@@ -25,50 +26,17 @@ class ScriptHostTest : public testing::Test {
   void TearDown() override { CoUninitialize(); }
 };
 
-std::string Repeat(const std::string& part, int count) {
-  std::string text;
-  text.reserve(part.size() * static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) text += part;
-  return text;
-}
-
-std::string NestedListAnd(const char* reader) {
-  return std::string("(function(){var a=[];for(var i=0;i<100000;i++)a=[a];return ") + reader +
-         "})()";
-}
-
-struct Answer {
-  const char* name;
-  std::string text;
-};
-
-// Tiny answers that the engine's own built-ins recurse on natively.
-const std::vector<Answer>& StackAnswers() {
-  static const std::vector<Answer> answers = {
-      {"String of a deep list", NestedListAnd("String(a)")},
-      {"join of a deep list", NestedListAnd("a.join()")},
-      {"flat of a deep list", NestedListAnd("a.flat(Infinity).length")},
-      {"toLocaleString of a deep list", NestedListAnd("a.toLocaleString()")},
-      {"nested proxies",
-       "(function(){var p={};for(var i=0;i<300000;i++)p=new Proxy(p,{});return p.x})()"},
-      {"ten million arguments", "Math.max(...new Array(1e7).fill(1))"},
-      {"a long list in a template literal", "`${[" + Repeat("0,", 600'000) + "0]}`"},
-      {"a long list after a slash that divides", "if(1)/'/;[" + Repeat("0,", 600'000) + "0]"},
-      {"a deep value read back",
-       "(function(){var o={};for(var i=0;i<1000000;i++)o={a:o};return o})()"},
-  };
-  return answers;
-}
-
 TEST_F(ScriptHostTest, AnswersThatOverflowTheEngineFailAndTheProgramGoesOn) {
   ScriptJson bystander;
   ASSERT_TRUE(bystander.Parse("{\"kept\":1}"));
   ScriptJson json;
-  for (const Answer& answer : StackAnswers()) {
+  for (const StackAnswer& answer : StackAnswers()) {
     SCOPED_TRACE(answer.name);
     // Parse may take the deep value; serialising it is what recurses.
     if (json.Parse(answer.text)) {
       EXPECT_EQ(json.ToJson(), "");
+    } else {
+      EXPECT_EQ(json.ToJson(), "null");
     }
     EXPECT_TRUE(json.Parse("{\"next\":[1,2]}"));
     EXPECT_EQ(json.ToJson(), "{\"next\":[1,2]}");
@@ -162,7 +130,7 @@ TEST_F(ScriptHostTest, PlainJsonAndScriptAgreeAtEveryDepth) {
   ScriptJson json;
   for (int depth : {1000, 1024, 1025, 1200, 1360, 1500, 3000}) {
     SCOPED_TRACE(depth);
-    const std::string plain = Repeat("[", depth) + "1" + Repeat("]", depth);
+    const std::string plain = RepeatText("[", depth) + "1" + RepeatText("]", depth);
     const bool parsed = json.Parse(plain);
     const std::string document = json.ToJson();
     // The same list, but not plain JSON: it can only go the script path.
