@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -74,7 +75,18 @@ class ScriptHostLauncher {
     }
   }
 
-  // Runs `start` on the launcher's thread and waits for it.
+  // Waits for an ended host on the launcher's thread: the kernel's tearing
+  // down of its memory is no caller's wait.
+  void Reap(pid_t pid) {
+    std::lock_guard lock(mutex);
+    errands.push_back([pid] {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    });
+    changed.notify_all();
+  }
+
+  // Starts a host in `mode` on the launcher's thread and waits for it.
   std::unique_ptr<ScriptHost> StartOnLauncher(const char* mode) {
     std::unique_lock lock(mutex);
     std::unique_ptr<ScriptHost> started;
@@ -97,8 +109,8 @@ class ScriptHostLauncher {
     std::unique_lock lock(mutex);
     for (;;) {
       if (!errands.empty()) {
-        auto errand = std::move(errands.back());
-        errands.pop_back();
+        auto errand = std::move(errands.front());
+        errands.pop_front();
         lock.unlock();
         errand();
         lock.lock();
@@ -122,7 +134,7 @@ class ScriptHostLauncher {
   std::condition_variable changed;
   std::unique_ptr<ScriptHost> spare;
   bool failed = false;  // the last start failed; the next Take reports it
-  std::vector<std::function<void()>> errands;
+  std::deque<std::function<void()>> errands;
 };
 
 std::unique_ptr<ScriptHost> ScriptHost::Take() {
@@ -209,8 +221,7 @@ void ScriptHost::End() {
   fd_ = -1;
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
-    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    ScriptHostLauncher::Instance().Reap(pid_);
   }
   pid_ = -1;
 }
