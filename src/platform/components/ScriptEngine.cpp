@@ -103,9 +103,9 @@ class Engine {
     global.deleteProperty(QStringLiteral("URLSearchParams"));
     // Once through the compiler and the common built-ins while the host is
     // still a spare, so that a new process's first real call pays less.
-    engine.evaluate(QStringLiteral(
-        "(function(){var o={a:[1,'x',null,true]},s='';for(var k in o)s+=k;"
-        "return JSON.stringify(JSON.parse(JSON.stringify(o)))+String(o.a)+s})()"));
+    engine.evaluate(
+        QStringLiteral("(function(){var o={a:[1,'x',null,true]},s='';for(var k in o)s+=k;"
+                       "return JSON.stringify(JSON.parse(JSON.stringify(o)))+String(o.a)+s})()"));
   }
 
   bool Run(const ScriptRequest& request, Variant& result) {
