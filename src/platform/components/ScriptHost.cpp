@@ -92,7 +92,9 @@ class ScriptHostLauncher {
     std::unique_ptr<ScriptHost> started;
     bool done = false;
     errands.push_back([&] {
-      started = ScriptHost::Start(mode);
+      std::unique_ptr<ScriptHost> host = ScriptHost::Start(mode);
+      std::lock_guard hold(mutex);
+      started = std::move(host);
       done = true;
     });
     changed.notify_all();
