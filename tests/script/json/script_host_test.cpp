@@ -67,41 +67,49 @@ std::vector<pid_t> BusyHosts() {
   return busy;
 }
 
-TEST_F(ScriptHostTest, KillingTheHostFailsThatCallAndLeavesTheComponentWithout) {
-  ComObject other;
-  ASSERT_TRUE(other.Create("MSScriptControl.ScriptControl"));
-  ASSERT_TRUE(other.Put("Language", Variant::FromText("JavaScript")));
-  ASSERT_TRUE(other.Put("Timeout", Variant(60000)));
-  ComObject engine;
-  ASSERT_TRUE(engine.Create("MSScriptControl.ScriptControl"));
-  ASSERT_TRUE(engine.Put("Language", Variant::FromText("JavaScript")));
-  ASSERT_TRUE(engine.Put("Timeout", Variant(60000)));
-  ASSERT_EQ(engine.CallText("Eval", {Variant::FromText("var g=7; g")}), "7");
+// A host killed from outside mid-call, and one stopped, which never answers:
+// the program ends it once the budget and a grace period are over.
+TEST_F(ScriptHostTest, LosingTheHostFailsThatCallAndLeavesTheComponentWithout) {
+  struct Case {
+    int signal;
+    int budgetMs;
+  };
+  for (const Case& c : {Case{SIGKILL, 60000}, Case{SIGSTOP, 2000}}) {
+    SCOPED_TRACE(c.signal);
+    ComObject other;
+    ASSERT_TRUE(other.Create("MSScriptControl.ScriptControl"));
+    ASSERT_TRUE(other.Put("Language", Variant::FromText("JavaScript")));
+    ComObject engine;
+    ASSERT_TRUE(engine.Create("MSScriptControl.ScriptControl"));
+    ASSERT_TRUE(engine.Put("Language", Variant::FromText("JavaScript")));
+    ASSERT_TRUE(engine.Put("Timeout", Variant(c.budgetMs)));
+    ASSERT_EQ(engine.CallText("Eval", {Variant::FromText("var g=7; g")}), "7");
 
-  std::thread killer([] {
-    for (int i = 0; i < 500; ++i) {
-      std::vector<pid_t> busy = BusyHosts();
-      if (busy.size() == 1) {
-        kill(busy[0], SIGKILL);
-        return;
+    std::thread killer([signal = c.signal] {
+      for (int i = 0; i < 500; ++i) {
+        std::vector<pid_t> busy = BusyHosts();
+        if (busy.size() == 1) {
+          kill(busy[0], signal);
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  });
-  auto start = std::chrono::steady_clock::now();
-  Variant result;
-  Variant code = Variant::FromText("while(1){}");
-  EXPECT_FALSE(engine.Get()->Invoke(u"Eval", DispatchKind::Call, std::span(&code, 1), result));
-  killer.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-  EXPECT_TRUE(result.IsEmpty());
-  // Without its engine the component fails every call; others go on.
-  EXPECT_TRUE(engine.Call("Eval", {Variant::FromText("1+1")}).IsEmpty());
-  EXPECT_EQ(other.CallText("Eval", {Variant::FromText("1+1")}), "2");
-  ComObject fresh;
-  ASSERT_TRUE(fresh.Create("MSScriptControl.ScriptControl"));
-  ASSERT_TRUE(fresh.Put("Language", Variant::FromText("JavaScript")));
-  EXPECT_EQ(fresh.CallText("Eval", {Variant::FromText("typeof g")}), "undefined");
+    });
+    auto start = std::chrono::steady_clock::now();
+    Variant result;
+    Variant code = Variant::FromText("while(1){}");
+    EXPECT_FALSE(engine.Get()->Invoke(u"Eval", DispatchKind::Call, std::span(&code, 1), result));
+    killer.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_TRUE(result.IsEmpty());
+    // Without its engine the component fails every call; others go on.
+    EXPECT_TRUE(engine.Call("Eval", {Variant::FromText("1+1")}).IsEmpty());
+    EXPECT_EQ(other.CallText("Eval", {Variant::FromText("1+1")}), "2");
+    ComObject fresh;
+    ASSERT_TRUE(fresh.Create("MSScriptControl.ScriptControl"));
+    ASSERT_TRUE(fresh.Put("Language", Variant::FromText("JavaScript")));
+    EXPECT_EQ(fresh.CallText("Eval", {Variant::FromText("typeof g")}), "undefined");
+  }
 }
 
 TEST_F(ScriptHostTest, SandboxRefusesNetworkProcessesAndWritesFromInside) {
