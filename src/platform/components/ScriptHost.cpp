@@ -25,6 +25,9 @@ constexpr const char* kHostName = "vantrel-script-host";
 // How long past its own budget a host may take to answer before it is
 // ended: the engine checks its interrupt only now and then.
 constexpr int kGraceMs = 2000;
+// Hosts kept started ahead of demand: a JSON object takes one when it is
+// made and another when it parses, one right after the other.
+constexpr std::size_t kSpares = 2;
 // The longest a new host may take to make its engine.
 constexpr auto kStartLimit = std::chrono::seconds(30);
 
@@ -59,10 +62,10 @@ class ScriptHostLauncher {
   std::unique_ptr<ScriptHost> Take() {
     std::unique_lock lock(mutex);
     for (;;) {
-      if (spare != nullptr && !spare->Alive())
-        spare.reset();
-      if (spare != nullptr) {
-        std::unique_ptr<ScriptHost> taken = std::move(spare);
+      std::erase_if(spares, [](const std::unique_ptr<ScriptHost>& host) { return !host->Alive(); });
+      if (!spares.empty()) {
+        std::unique_ptr<ScriptHost> taken = std::move(spares.front());
+        spares.pop_front();
         changed.notify_all();
         return taken;
       }
@@ -119,12 +122,13 @@ class ScriptHostLauncher {
         changed.notify_all();
         continue;
       }
-      if (spare == nullptr && !failed) {
+      if (spares.size() < kSpares && !failed) {
         lock.unlock();
         std::unique_ptr<ScriptHost> host = ScriptHost::Start(nullptr);
         lock.lock();
         failed = host == nullptr;
-        spare = std::move(host);
+        if (host != nullptr)
+          spares.push_back(std::move(host));
         changed.notify_all();
         continue;
       }
@@ -134,7 +138,7 @@ class ScriptHostLauncher {
 
   std::mutex mutex;
   std::condition_variable changed;
-  std::unique_ptr<ScriptHost> spare;
+  std::deque<std::unique_ptr<ScriptHost>> spares;
   bool failed = false;  // the last start failed; the next Take reports it
   std::deque<std::function<void()>> errands;
 };

@@ -3,11 +3,12 @@
 // overflow, a crash) ends that process and never the program.
 //
 // The host is the program vantrel-script-host, found beside the running
-// executable, else in the build tree (tests and benchmarks). A spare host is
-// kept started ahead of demand, so taking one costs a hand-over rather than
-// a process start. Hosts are started from one long-lived thread: a host
-// ends with the program (a parent-death signal, and end of file on its
-// socket).
+// executable, else in the build tree (tests and benchmarks). Two spare
+// hosts are kept started ahead of demand, so taking one costs a hand-over
+// rather than a process start. Hosts are started from one long-lived
+// thread: a host ends with the program (a parent-death signal, and end of
+// file on its socket). A host serves one component and is never reused:
+// no document sees what an earlier answer left in its process.
 #pragma once
 
 #include <sys/types.h>
