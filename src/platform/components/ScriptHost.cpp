@@ -148,7 +148,8 @@ std::unique_ptr<ScriptHost> ScriptHost::Take() {
 }
 
 std::unique_ptr<ScriptHost> ScriptHost::Start(const char* mode) {
-  static const std::string path = HostPath();
+  // Never destroyed: the launcher may start a host while the program exits.
+  static const std::string& path = *new std::string(HostPath());
   if (path.empty())
     return nullptr;
   int ends[2];
