@@ -1,6 +1,8 @@
 // The script-engine JSON object against nlohmann::json: engine set-up per
 // object, and Parse then ToJson of a 10 MB trace answer against parse then
 // dump of the same answer. Prints one Markdown section.
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
@@ -41,6 +43,19 @@ double ThreadCpuMs() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// CPU time of the whole process and of its ended, reaped children (the
+// script hosts), in ms.
+double ProcessCpuMs() {
+  double total = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    getrusage(who, &usage);
+    for (const timeval& t : {usage.ru_utime, usage.ru_stime})
+      total += static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  }
+  return total;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,7 +70,8 @@ int main(int argc, char** argv) {
       "UTF-8, the two taking turns run by run. The engine runs in a script host process; a\n"
       "spare host is started ahead of demand, so set-up is measured with a pause between\n"
       "objects in which the spare gets ready (as between queries), and once back to back,\n"
-      "where each object waits for a host to start. Times in ms, median of runs.\n\n");
+      "where each object waits for a host to start. Times in ms, median of runs; CPU rows:\n"
+      "CPU time of the program and its script hosts (their starts included) per run.\n\n");
   std::printf("| case | Vantrel | nlohmann::json | ratio |\n|---|---|---|---|\n");
 
   // Untimed: the pause in which the spare host gets ready.
@@ -75,6 +91,20 @@ int main(int argc, char** argv) {
   std::printf("| set-up per object, CPU time of the thread | %.2f | | |\n", Median(cpu));
   double backToBack = MedianMs(30, [] { ScriptJson json; });
   std::printf("| set-up per object, back to back | %.2f | | |\n", backToBack);
+  // CPU per object of the program and its hosts together, a host's start
+  // included: what a busy machine cannot inflate. Ended hosts are reaped in
+  // the pause.
+  auto cpuPerRun = [&pause](int runs, const std::function<void()>& work) {
+    pause();
+    double start = ProcessCpuMs();
+    for (int i = 0; i < runs; ++i) {
+      work();
+      pause();
+    }
+    return (ProcessCpuMs() - start) / runs;
+  };
+  std::printf("| set-up per object, CPU time with its host | %.2f | | |\n",
+              cpuPerRun(10, [] { ScriptJson json; }));
 
   const std::string utf8 = TraceAnswer(10u << 20);
   const TextValue gbk = GbkFromUtf8(utf8);
@@ -93,6 +123,14 @@ int main(int argc, char** argv) {
   std::printf("| Parse + ToJson, %.1f MB | %.0f | %.0f | %.1fx |\n",
               static_cast<double>(utf8.size()) / (1 << 20), Median(ours), Median(peer),
               Median(ours) / Median(peer));
+  double ourCpu = cpuPerRun(3, [&] {
+    ScriptJson json;
+    json.Parse(gbk);
+    json.ToJson();
+  });
+  double peerCpu = cpuPerRun(3, [&] { nlohmann::json::parse(utf8).dump(); });
+  std::printf("| Parse + ToJson, CPU time with its hosts | %.0f | %.0f | %.1fx |\n", ourCpu,
+              peerCpu, ourCpu / peerCpu);
   if (!parsed || ourLength != gbk.size() || peerLength != utf8.size()) {
     std::printf("\nMISMATCH: parsed %d, output %zu of %zu bytes (peer %zu of %zu)\n", parsed,
                 ourLength, gbk.size(), peerLength, utf8.size());
