@@ -11,8 +11,8 @@
 // becomes the string the language's own string conversion makes of it:
 // "[object Object]", "1,2,3". A thrown exception, a syntax error, an Error
 // object as the value and an interrupted run all make the call fail.
-// Legacy octal literals (010) are a syntax error in this engine, in strict
-// and sloppy code alike.
+// Legacy octal literals ([01], (010)) are a syntax error in this engine, in
+// strict and sloppy code alike, where the language's sloppy mode takes them.
 //
 // Sandbox: no host objects, only the language's own globals, and the engine
 // runs in a process of its own (ScriptHost), so a script that overflows the
@@ -23,7 +23,9 @@
 // and a growth of the engine process's resident memory of
 // kScriptMemoryCapBytes plus kScriptMemoryPerTextByte per byte of text. A
 // short answer thus gets 5 s and 512 MiB, a 10 MB answer about 20 s and
-// 1.6 GiB. A call over either fails and the engine stays usable.
+// 1.6 GiB. A call over either fails and the engine stays usable. No text is
+// scanned beforehand: a list too long for the engine's stack ends its
+// process at once, no slower than a refusal would be.
 //
 // A call that loses the engine process (a crash, the memory cap of the
 // process, no answer within the budget and a grace period, a broken pipe)
