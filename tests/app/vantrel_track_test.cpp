@@ -5,7 +5,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +147,60 @@ TEST(VantrelTrack, AnAnswerThatOverflowsTheEngineEndsTheQueryNormally) {
     const QJsonObject object = ParseObject(run.out);
     EXPECT_EQ(Field(object, "status"), "");
     EXPECT_EQ(Field(object, "log"), kNoTrace);
+  }
+}
+
+// The script hosts of a program killed mid-query: the program's end is theirs.
+TEST(VantrelTrack, ScriptHostsEndWithTheirProgram) {
+  TestServer detection;
+  detection.SetReply({.body = "[{\"comCode\":\"vt\",\"id\":\"\",\"noCount\":1}]"});
+  TestServer trace(TestCertKind::Good);
+  trace.SetReply({.body = "while(1){}"});
+  QProcess process;
+  process.start(VANTREL_TRACK_PROGRAM,
+                {"--detection-host", QString("127.0.0.1:%1").arg(detection.Port()), "--trace-host",
+                 QString("127.0.0.1:%1").arg(trace.Port()), "--ca-file",
+                 QString::fromStdString(TestCaPemPath()), "VT1"});
+  ASSERT_TRUE(process.waitForStarted());
+  const auto program = static_cast<pid_t>(process.processId());
+  // The hosts are the program's children; one runs the answer.
+  auto hosts = [program] {
+    std::vector<std::pair<pid_t, char>> found;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(program) + "/task")) {
+      std::ifstream children(task.path() / "children");
+      for (pid_t pid; children >> pid;) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t end = line.rfind(')');
+        if (end != std::string::npos && end + 2 < line.size())
+          found.push_back({pid, line[end + 2]});
+      }
+    }
+    return found;
+  };
+  std::vector<std::pair<pid_t, char>> running;
+  for (int i = 0; i < 1000; ++i) {
+    running = hosts();
+    if (std::any_of(running.begin(), running.end(), [](auto& h) { return h.second == 'R'; }))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_FALSE(running.empty());
+  kill(program, SIGKILL);
+  process.waitForFinished();
+  // Gone, or a zombie for whoever reaps orphans: never still running.
+  for (auto [pid, state] : running) {
+    bool ended = false;
+    for (int i = 0; i < 400 && !ended; ++i) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      ended = !std::getline(stat, line) || line.substr(line.rfind(')') + 2, 1) == "Z";
+      if (!ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(ended) << pid;
   }
 }
 
