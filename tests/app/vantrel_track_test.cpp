@@ -1,12 +1,17 @@
 // vantrel-track run as a program: every outcome through --json, the plain
 // output, usage errors, and trust in the trace service only through
 // --ca-file.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -129,20 +134,62 @@ TEST(VantrelTrack, TheTraceServiceIsTrustedOnlyThroughCaFile) {
   EXPECT_EQ(Field(ParseObject(run.out), "status"), "海鹦物流");
 }
 
+// vantrel-track started through posix_spawn, for tests that run servers of
+// their own: those start threads after the start, which the thread
+// sanitizer refuses once QProcess has forked.
+struct Spawned {
+  pid_t pid = -1;
+  int out = -1;  // the program's standard output
+};
+
+Spawned SpawnTrack(const std::vector<std::string>& arguments) {
+  std::vector<std::string> all = {VANTREL_TRACK_PROGRAM};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : all) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0)
+    return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+    pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  return {pid, ends[0]};
+}
+
+// Reads the output to its end and waits; the exit code is -1 for a signal.
+ProgramRun Finish(const Spawned& spawned) {
+  ProgramRun run;
+  char buffer[4096];
+  for (ssize_t got; (got = read(spawned.out, buffer, sizeof buffer)) > 0;)
+    run.out.append(buffer, static_cast<std::size_t>(got));
+  close(spawned.out);
+  int status = 0;
+  if (spawned.pid > 0 && waitpid(spawned.pid, &status, 0) == spawned.pid && WIFEXITED(status))
+    run.exitCode = WEXITSTATUS(status);
+  return run;
+}
+
 // A trace answer that overflows the script engine's native stack costs the
 // engine's process, never the program's: the query ends as unrecognised.
 TEST(VantrelTrack, AnAnswerThatOverflowsTheEngineEndsTheQueryNormally) {
   TestServer detection;
   detection.SetReply({.body = "[{\"comCode\":\"vt\",\"id\":\"\",\"noCount\":1}]"});
   TestServer trace(TestCertKind::Good);
-  const QStringList arguments = {"--detection-host", QString("127.0.0.1:%1").arg(detection.Port()),
-                                 "--trace-host",     QString("127.0.0.1:%1").arg(trace.Port()),
-                                 "--ca-file",        QString::fromStdString(TestCaPemPath()),
-                                 "--json",           "VT1"};
+  const std::vector<std::string> arguments = {
+      "--detection-host", "127.0.0.1:" + std::to_string(detection.Port()),
+      "--trace-host",     "127.0.0.1:" + std::to_string(trace.Port()),
+      "--ca-file",        TestCaPemPath(),
+      "--json",           "VT1"};
   for (const StackAnswer& answer : StackAnswers()) {
     SCOPED_TRACE(answer.name);
     trace.SetReply({.body = answer.text});
-    const ProgramRun run = RunTrack(arguments);
+    const ProgramRun run = Finish(SpawnTrack(arguments));
     EXPECT_EQ(run.exitCode, 1);
     const QJsonObject object = ParseObject(run.out);
     EXPECT_EQ(Field(object, "status"), "");
@@ -156,13 +203,11 @@ TEST(VantrelTrack, ScriptHostsEndWithTheirProgram) {
   detection.SetReply({.body = "[{\"comCode\":\"vt\",\"id\":\"\",\"noCount\":1}]"});
   TestServer trace(TestCertKind::Good);
   trace.SetReply({.body = "while(1){}"});
-  QProcess process;
-  process.start(VANTREL_TRACK_PROGRAM,
-                {"--detection-host", QString("127.0.0.1:%1").arg(detection.Port()), "--trace-host",
-                 QString("127.0.0.1:%1").arg(trace.Port()), "--ca-file",
-                 QString::fromStdString(TestCaPemPath()), "VT1"});
-  ASSERT_TRUE(process.waitForStarted());
-  const auto program = static_cast<pid_t>(process.processId());
+  const Spawned spawned = SpawnTrack(
+      {"--detection-host", "127.0.0.1:" + std::to_string(detection.Port()), "--trace-host",
+       "127.0.0.1:" + std::to_string(trace.Port()), "--ca-file", TestCaPemPath(), "VT1"});
+  ASSERT_GT(spawned.pid, 0);
+  const pid_t program = spawned.pid;
   // The hosts are the program's children; one runs the answer.
   auto hosts = [program] {
     std::vector<std::pair<pid_t, char>> found;
@@ -187,9 +232,9 @@ TEST(VantrelTrack, ScriptHostsEndWithTheirProgram) {
       break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_FALSE(running.empty());
   kill(program, SIGKILL);
-  process.waitForFinished();
+  Finish(spawned);
+  ASSERT_FALSE(running.empty());
   // Gone, or a zombie for whoever reaps orphans: never still running.
   for (auto [pid, state] : running) {
     bool ended = false;
