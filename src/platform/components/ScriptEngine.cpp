@@ -103,9 +103,13 @@ class Engine {
     global.deleteProperty(QStringLiteral("URLSearchParams"));
     // Once through the compiler and the common built-ins while the host is
     // still a spare, so that a new process's first real call pays less.
-    engine.evaluate(
-        QStringLiteral("(function(){var o={a:[1,'x',null,true]},s='';for(var k in o)s+=k;"
-                       "return JSON.stringify(JSON.parse(JSON.stringify(o)))+String(o.a)+s})()"));
+    engine.evaluate(QStringLiteral(
+        "(function(){'use strict';var o={a:[1,'x',null,true],d:new Date(0)},s='',r;"
+        "function f(n){return n<10?'0'+n:n}function q(t){var e=/[\\\"\\x00-\\x1f]/g;"
+        "return e.test(t)?'\"'+t.replace(e,function(c){return'\\\\u00'+f(c.charCodeAt(0))})"
+        "+'\"':'\"'+t+'\"'}for(var k in o)if(Object.prototype.hasOwnProperty.call(o,k))"
+        "s+=q(k)+typeof o[k];try{r=JSON.parse(JSON.stringify(o),function(k,v){return v})}"
+        "catch(x){r=x}return s+String(o.a)+f(o.d.getUTCHours())+Object.keys(r).length})()"));
   }
 
   bool Run(const ScriptRequest& request, Variant& result) {
