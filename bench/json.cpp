@@ -1,6 +1,8 @@
 // The script-engine JSON object against nlohmann::json: engine set-up per
 // object, and Parse then ToJson of a 10 MB trace answer against parse then
 // dump of the same answer. Prints one Markdown section.
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/codepage/CodePage.h"
@@ -40,6 +43,19 @@ double ThreadCpuMs() {
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
+// CPU time of the whole process and of its ended, reaped children (the
+// script hosts), in ms.
+double ProcessCpuMs() {
+  double total = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    getrusage(who, &usage);
+    for (const timeval& t : {usage.ru_utime, usage.ru_stime})
+      total += static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  }
+  return total;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,35 +67,70 @@ int main(int argc, char** argv) {
       "Set-up of one ScriptJson (engine, loader script, empty document; construction and\n"
       "destruction) against nlohmann::json parsing \"{}\"; Parse then ToJson of a 10 MB trace\n"
       "answer (GBK in, GBK out) against nlohmann::json parse then dump of the same answer in\n"
-      "UTF-8. Times in ms, median of runs.\n\n");
+      "UTF-8, the two taking turns run by run. The engine runs in a script host process; a\n"
+      "spare host is started ahead of demand, so set-up is measured with a pause between\n"
+      "objects in which the spare gets ready (as between queries), and once back to back,\n"
+      "where each object waits for a host to start. Times in ms, median of runs; CPU rows:\n"
+      "CPU time of the program and its script hosts (their starts included) per run.\n\n");
   std::printf("| case | Vantrel | nlohmann::json | ratio |\n|---|---|---|---|\n");
 
-  double setup = MedianMs(30, [] { ScriptJson json; });
-  double peerSetup = MedianMs(30, [] { auto j = nlohmann::json::parse("{}"); });
-  std::printf("| set-up per object | %.2f | %.4f | %.0fx |\n", setup, peerSetup, setup / peerSetup);
-  // On a busy machine wall time includes waiting for a core; CPU time does not.
-  std::vector<double> cpu;
+  // Untimed: the pause in which the spare host gets ready.
+  auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); };
+  std::vector<double> setups, cpu;
   for (int i = 0; i < 30; ++i) {
-    double start = ThreadCpuMs();
-    ScriptJson json;
-    cpu.push_back(ThreadCpuMs() - start);
+    pause();
+    double cpuStart = ThreadCpuMs();
+    setups.push_back(MedianMs(1, [] { ScriptJson json; }));
+    cpu.push_back(ThreadCpuMs() - cpuStart);
   }
-  std::sort(cpu.begin(), cpu.end());
-  std::printf("| set-up per object, CPU time of the thread | %.2f | | |\n", cpu[cpu.size() / 2]);
+  double setup = Median(setups);
+  double peerSetup = MedianMs(30, [] { auto j = nlohmann::json::parse("{}"); });
+  std::printf("| set-up per object, spare host ready | %.2f | %.4f | %.0fx |\n", setup, peerSetup,
+              setup / peerSetup);
+  // On a busy machine wall time includes waiting for a core; CPU time does not.
+  std::printf("| set-up per object, CPU time of the thread | %.2f | | |\n", Median(cpu));
+  double backToBack = MedianMs(30, [] { ScriptJson json; });
+  std::printf("| set-up per object, back to back | %.2f | | |\n", backToBack);
+  // CPU per object of the program and its hosts together, a host's start
+  // included: what a busy machine cannot inflate. Ended hosts are reaped in
+  // the pause.
+  auto cpuPerRun = [&pause](int runs, const std::function<void()>& work) {
+    pause();
+    double start = ProcessCpuMs();
+    for (int i = 0; i < runs; ++i) {
+      work();
+      pause();
+    }
+    return (ProcessCpuMs() - start) / runs;
+  };
+  std::printf("| set-up per object, CPU time with its host | %.2f | | |\n",
+              cpuPerRun(10, [] { ScriptJson json; }));
 
   const std::string utf8 = TraceAnswer(10u << 20);
   const TextValue gbk = GbkFromUtf8(utf8);
-  std::size_t ourLength = 0;
+  std::size_t ourLength = 0, peerLength = 0;
   bool parsed = true;
-  double ours = MedianMs(3, [&] {
-    ScriptJson json;
-    parsed = parsed && json.Parse(gbk);
-    ourLength = json.ToJson().size();
-  });
-  std::size_t peerLength = 0;
-  double peer = MedianMs(3, [&] { peerLength = nlohmann::json::parse(utf8).dump().size(); });
+  std::vector<double> ours, peer;
+  for (int i = 0; i < 5; ++i) {
+    pause();
+    ours.push_back(MedianMs(1, [&] {
+      ScriptJson json;
+      parsed = parsed && json.Parse(gbk);
+      ourLength = json.ToJson().size();
+    }));
+    peer.push_back(MedianMs(1, [&] { peerLength = nlohmann::json::parse(utf8).dump().size(); }));
+  }
   std::printf("| Parse + ToJson, %.1f MB | %.0f | %.0f | %.1fx |\n",
-              static_cast<double>(utf8.size()) / (1 << 20), ours, peer, ours / peer);
+              static_cast<double>(utf8.size()) / (1 << 20), Median(ours), Median(peer),
+              Median(ours) / Median(peer));
+  double ourCpu = cpuPerRun(3, [&] {
+    ScriptJson json;
+    json.Parse(gbk);
+    json.ToJson();
+  });
+  double peerCpu = cpuPerRun(3, [&] { nlohmann::json::parse(utf8).dump(); });
+  std::printf("| Parse + ToJson, CPU time with its hosts | %.0f | %.0f | %.1fx |\n", ourCpu,
+              peerCpu, ourCpu / peerCpu);
   if (!parsed || ourLength != gbk.size() || peerLength != utf8.size()) {
     std::printf("\nMISMATCH: parsed %d, output %zu of %zu bytes (peer %zu of %zu)\n", parsed,
                 ourLength, gbk.size(), peerLength, utf8.size());

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <vector>
-
-#include "platform/components/ScriptControl.h"
 
 namespace {
 
@@ -66,7 +63,7 @@ class Reader {
       if (Take('{')) {
         SkipSpace();
         if (!Take('}')) {
-          open_.push_back({'{', 0});
+          Open('{');
           if (!Member(noProto))
             return false;
           continue;
@@ -74,7 +71,7 @@ class Reader {
       } else if (Take('[')) {
         SkipSpace();
         if (!Take(']')) {
-          open_.push_back({'[', 0});
+          Open('[');
           continue;
         }
       } else if (!Scalar()) {
@@ -86,22 +83,20 @@ class Reader {
           return true;
         SkipSpace();
         if (Take(',')) {
-          CountItem();
           SkipSpace();
-          if (open_.back().kind == '{' && !Member(noProto))
+          if (open_.back() == '{' && !Member(noProto))
             return false;
           break;
         }
-        if (!Take(open_.back().kind == '{' ? '}' : ']'))
+        if (!Take(open_.back() == '{' ? '}' : ']'))
           return false;
-        openItems_ -= open_.back().items;
         open_.pop_back();
       }
     }
   }
 
-  // The most items, commas and colons, of all lists open at one point.
-  std::int64_t MostOpenItems() const { return mostOpenItems_; }
+  // The deepest nesting of lists met.
+  std::size_t MostOpen() const { return mostOpen_; }
 
  private:
   // A member's name and its colon.
@@ -114,13 +109,7 @@ class Reader {
     SkipSpace();
     if (!Take(':'))
       return false;
-    CountItem();
     return true;
-  }
-
-  void CountItem() {
-    ++open_.back().items;
-    mostOpenItems_ = std::max(mostOpenItems_, ++openItems_);
   }
 
   bool Scalar() {
@@ -209,15 +198,15 @@ class Reader {
     return at_ > start;
   }
 
-  struct Open {
-    char kind;  // '{' or '['
-    std::int64_t items;
-  };
+  void Open(char kind) {
+    open_.push_back(kind);
+    mostOpen_ = std::max(mostOpen_, open_.size());
+  }
+
   std::string_view text_;
   std::size_t at_ = 0;
-  std::vector<Open> open_;
-  std::int64_t openItems_ = 0;
-  std::int64_t mostOpenItems_ = 0;
+  std::vector<char> open_;  // '{' or '[' of each list open here
+  std::size_t mostOpen_ = 0;
 };
 
 bool IsNameStart(char c) {
@@ -251,9 +240,9 @@ bool IsPlainJsonContainer(std::string_view text) {
   if (!reader.Value(true))
     return false;
   reader.SkipSpace();
-  // JSON.parse keeps every item of the open lists on the engine's stack, as
-  // a literal does: a text the engine would refuse as script is left to it.
-  return reader.AtEnd() && reader.MostOpenItems() <= kScriptMaxListItems;
+  // JSON.parse refuses a nesting that a script literal still takes: deeper
+  // texts are left to the script, so both ways give one result.
+  return reader.AtEnd() && reader.MostOpen() <= kJsonParseMaxDepth;
 }
 
 std::string_view JsonCallee(std::string_view text) {

@@ -5,6 +5,7 @@
 // document as evaluating it as script would. Texts are GBK bytes.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "text/TextTypes.h"
@@ -12,9 +13,10 @@
 // One JSON object or array and nothing else but JSON white space, with no
 // member named "__proto__" (which a script literal takes as the prototype).
 // JSON.parse of such a text equals its evaluation as script. Refused too: a
-// string with a lone lead byte, and more open list items than the engine
-// takes in a script.
+// string with a lone lead byte, and lists nested deeper than
+// kJsonParseMaxDepth, which JSON.parse refuses and a script may still take.
 bool IsPlainJsonContainer(std::string_view text);
+inline constexpr std::size_t kJsonParseMaxDepth = 1024;
 
 // The name `cb` when the text is "cb(" + one JSON value + ")" with JSON white
 // space around the parts, `cb` a plain name and no reserved word; otherwise

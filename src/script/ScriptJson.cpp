@@ -109,7 +109,16 @@ bool ScriptJson::Parse(const TextValue& text) {
   } else {
     engine.CallNone("AddCode", {Variant::FromText("var " + varName + "=eval(" + text + ")")});
   }
-  return EvalBool("null !=" + varName);
+  const bool parsed = EvalBool("null !=" + varName);
+  // An answer that ends the engine's process leaves no engine behind (a live
+  // one always names a type): a fresh one holds the null document that a
+  // failed parse leaves.
+  if (!parsed && Eval("typeof " + varName).empty()) {
+    engine.Clear();
+    Init();
+    Run("var " + varName + "=null");
+  }
+  return parsed;
 }
 
 TextValue ScriptJson::ToJson() const {

@@ -39,7 +39,8 @@ class ScriptJson {
   // Creates the engine, loads LoaderScript and sets the document to {}.
   void Init();
   // A new engine, then the text evaluated as script; true when the document
-  // is neither null nor undefined.
+  // is neither null nor undefined. An answer that ends the engine's process
+  // leaves a fresh engine holding null.
   bool Parse(const TextValue& text);
   // The whole document as compact JSON: "null" for null, empty for undefined.
   TextValue ToJson() const;

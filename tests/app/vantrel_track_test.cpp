@@ -4,12 +4,21 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "TrackFixture.h"
 #include "support/ChildProcess.h"
+#include "support/StackAnswers.h"
+#include "support/TestPki.h"
+#include "support/TestServer.h"
 
 namespace {
 
@@ -137,6 +146,80 @@ TEST(VantrelTrack, TheTraceServiceIsTrustedOnlyThroughCaFile) {
   run = RunTrack(with({"--ca-file", pemPath, "--json", "VT100003"}));
   EXPECT_EQ(run.ExitCode(), 0);
   EXPECT_EQ(Field(ParseObject(run.out), "status"), "海鹦物流");
+}
+
+// A trace answer that overflows the script engine's native stack costs the
+// engine's process, never the program's: the query ends as unrecognised.
+TEST(VantrelTrack, AnAnswerThatOverflowsTheEngineEndsTheQueryNormally) {
+  TestServer detection;
+  detection.SetReply({.body = "[{\"comCode\":\"vt\",\"id\":\"\",\"noCount\":1}]"});
+  TestServer trace(TestCertKind::Good);
+  const std::vector<std::string> arguments = {
+      "--detection-host", "127.0.0.1:" + std::to_string(detection.Port()),
+      "--trace-host",     "127.0.0.1:" + std::to_string(trace.Port()),
+      "--ca-file",        TestCaPemPath(),
+      "--json",           "VT1"};
+  for (const StackAnswer& answer : StackAnswers()) {
+    SCOPED_TRACE(answer.name);
+    trace.SetReply({.body = answer.text});
+    const ChildRun run = RunTrack(arguments);
+    EXPECT_EQ(run.ExitCode(), 1);
+    const QJsonObject object = ParseObject(run.out);
+    EXPECT_EQ(Field(object, "status"), "");
+    EXPECT_EQ(Field(object, "log"), kNoTrace);
+  }
+}
+
+// The script hosts of a program killed mid-query: the program's end is theirs.
+TEST(VantrelTrack, ScriptHostsEndWithTheirProgram) {
+  TestServer detection;
+  detection.SetReply({.body = "[{\"comCode\":\"vt\",\"id\":\"\",\"noCount\":1}]"});
+  TestServer trace(TestCertKind::Good);
+  trace.SetReply({.body = "while(1){}"});
+  const StartedChild spawned = StartChild(
+      {VANTREL_TRACK_PROGRAM, "--detection-host", "127.0.0.1:" + std::to_string(detection.Port()), "--trace-host",
+       "127.0.0.1:" + std::to_string(trace.Port()), "--ca-file", TestCaPemPath(), "VT1"});
+  ASSERT_GT(spawned.pid, 0);
+  const pid_t program = spawned.pid;
+  // The hosts are the program's children; one runs the answer.
+  auto hosts = [program] {
+    std::vector<std::pair<pid_t, char>> found;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(program) + "/task")) {
+      std::ifstream children(task.path() / "children");
+      for (pid_t pid; children >> pid;) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t end = line.rfind(')');
+        if (end != std::string::npos && end + 2 < line.size())
+          found.push_back({pid, line[end + 2]});
+      }
+    }
+    return found;
+  };
+  std::vector<std::pair<pid_t, char>> running;
+  for (int i = 0; i < 1000; ++i) {
+    running = hosts();
+    if (std::any_of(running.begin(), running.end(), [](auto& h) { return h.second == 'R'; }))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(program, SIGKILL);
+  FinishChild(spawned, std::chrono::seconds(60));
+  ASSERT_FALSE(running.empty());
+  // Gone, or a zombie for whoever reaps orphans: never still running.
+  for (auto [pid, state] : running) {
+    bool ended = false;
+    for (int i = 0; i < 400 && !ended; ++i) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      ended = !std::getline(stat, line) || line.substr(line.rfind(')') + 2, 1) == "Z";
+      if (!ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(ended) << pid;
+  }
 }
 
 }  // namespace

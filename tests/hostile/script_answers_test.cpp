@@ -1,7 +1,8 @@
 // Trace answers that are hostile script: a loop, an allocation without end,
-// 50 MB of data. The JSON object gives up within its budget and works again
-// at once; a whole query on such an answer ends, with whatever events it
-// held, and shows "no company".
+// 50 MB of data, answers that overflow the engine's native stack. The JSON
+// object gives up within its budget and works again at once; a whole query
+// on such an answer ends, with whatever events it held, and shows "no
+// company".
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "hostile/Hostile.h"
 #include "platform/components/ScriptControl.h"
 #include "script/ScriptJson.h"
+#include "support/StackAnswers.h"
 #include "support/TestServer.h"
 
 namespace {
@@ -44,17 +46,21 @@ const std::vector<HostileScript>& HostileScripts() {
        "_jqjsp((function(){var a=[];for(var i=0;;i++){a.push(new Array(4096).join('x')+i)}})())"},
       {"50 MB", FiftyMegabyteAnswer()},
       {"50 MB of numbers", FiftyMegabytesOfNumbers()},
-      // The engine's stack holds about half a million list items: past that
-      // it would write beyond its end.
-      {"a list of 600000 items", "[" +
-                                     [] {
-                                       std::string items;
-                                       for (int i = 0; i < 600'000; ++i) items += "0,";
-                                       return items;
-                                     }() +
-                                     "0]"},
+      {"a list of 600000 items", "[" + RepeatText("0,", 600'000) + "0]"},
   };
   return scripts;
+}
+
+// The scripts above, then those that overflow the engine's native stack and
+// end its process: through a whole query, each ends as any failed parse.
+const std::vector<HostileScript>& QueryAnswers() {
+  static const std::vector<HostileScript> answers = [] {
+    std::vector<HostileScript> all = HostileScripts();
+    // As they are: inside a callback the engine lacks they would not run.
+    for (const StackAnswer& answer : StackAnswers()) all.push_back({answer.name, answer.text});
+    return all;
+  }();
+  return answers;
 }
 
 std::size_t CountOf(const std::string& text, const std::string& part) {
@@ -96,7 +102,7 @@ TEST(HostileScript, QueryOnAHostileAnswerEndsWithNoCompany) {
   TestServer trace(TestCertKind::Good);
   const ServiceHosts hosts = {"127.0.0.1:" + std::to_string(detection.Port()),
                               "127.0.0.1:" + std::to_string(trace.Port())};
-  for (const HostileScript& script : HostileScripts()) {
+  for (const HostileScript& script : QueryAnswers()) {
     trace.SetReply({.body = script.answer});
     MemoryWindow window;
     window.SetText(ControlId::编辑框3, "VT1");

@@ -13,7 +13,8 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${error}")
 endif()
 
-foreach(program vantrel vantrel-demo vantrel-track)
+# The three programs, and the script host they find beside them.
+foreach(program vantrel vantrel-demo vantrel-track vantrel-script-host)
   if(NOT EXISTS ${PREFIX}/bin/${program} OR IS_DIRECTORY ${PREFIX}/bin/${program})
     fail("bin/${program} is not installed")
   endif()
@@ -28,9 +29,9 @@ if(EXISTS ${PREFIX}/bin/vantrel)
 endif()
 # Tools that only serve the build stay out of bin/.
 file(GLOB installed RELATIVE ${PREFIX}/bin ${PREFIX}/bin/*)
-list(REMOVE_ITEM installed vantrel vantrel-demo vantrel-track)
+list(REMOVE_ITEM installed vantrel vantrel-demo vantrel-track vantrel-script-host)
 if(installed)
-  fail("bin/ holds more than the three programs: ${installed}")
+  fail("bin/ holds more than the three programs and the script host: ${installed}")
 endif()
 
 # The icon's folder names its size: the PNG must have exactly that size.

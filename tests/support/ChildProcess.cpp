@@ -67,16 +67,15 @@ int ChildRun::ExitCode() const {
   return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-ChildRun RunChild(const std::vector<std::string>& argv, std::chrono::seconds limit,
-                  const std::vector<std::string>& environment) {
-  ChildRun run;
+StartedChild StartChild(const std::vector<std::string>& argv,
+                        const std::vector<std::string>& environment) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0)
-    return run;
+    return {};
   if (pipe(errPipe) != 0) {
     close(outPipe[0]);
     close(outPipe[1]);
-    return run;
+    return {};
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -92,21 +91,36 @@ ChildRun RunChild(const std::vector<std::string>& argv, std::chrono::seconds lim
   posix_spawn_file_actions_destroy(&actions);
   close(outPipe[1]);
   close(errPipe[1]);
-  if (started) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    bool inTime = Drain(outPipe[0], errPipe[0], run, deadline);
-    int status = 0;
-    while (inTime && waitpid(pid, &status, WNOHANG) == 0) {
-      inTime = std::chrono::steady_clock::now() < deadline;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!inTime) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
-    run.status = inTime ? status : -1;
+  if (!started) {
+    close(outPipe[0]);
+    close(errPipe[0]);
+    return {};
   }
-  close(outPipe[0]);
-  close(errPipe[0]);
+  return {pid, outPipe[0], errPipe[0]};
+}
+
+ChildRun FinishChild(const StartedChild& child, std::chrono::seconds limit) {
+  ChildRun run;
+  if (child.pid <= 0)
+    return run;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool inTime = Drain(child.outFd, child.errFd, run, deadline);
+  int status = 0;
+  while (inTime && waitpid(child.pid, &status, WNOHANG) == 0) {
+    inTime = std::chrono::steady_clock::now() < deadline;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!inTime) {
+    kill(child.pid, SIGKILL);
+    waitpid(child.pid, &status, 0);
+  }
+  run.status = inTime ? status : -1;
+  close(child.outFd);
+  close(child.errFd);
   return run;
+}
+
+ChildRun RunChild(const std::vector<std::string>& argv, std::chrono::seconds limit,
+                  const std::vector<std::string>& environment) {
+  return FinishChild(StartChild(argv, environment), limit);
 }

@@ -20,7 +20,23 @@ struct ChildRun {
   int ExitCode() const;
 };
 
+// A child that runs on while the caller watches it; FinishChild collects it.
+struct StartedChild {
+  int pid = -1;  // -1 when it could not start
+  int outFd = -1;
+  int errFd = -1;
+};
+
 // `argv[0]` is the program's path. `environment` entries ("NAME=value") are
+// added to this process's, replacing any of the same name.
+StartedChild StartChild(const std::vector<std::string>& argv,
+                        const std::vector<std::string>& environment = {});
+
+// Reads the child's output to its end and waits for it, killing it once
+// `limit` has passed.
+ChildRun FinishChild(const StartedChild& child, std::chrono::seconds limit);
+
+// StartChild and FinishChild in one. `argv[0]` is the program's path. `environment` entries ("NAME=value") are
 // added to this process's, replacing any of the same name.
 ChildRun RunChild(const std::vector<std::string>& argv, std::chrono::seconds limit,
                   const std::vector<std::string>& environment = {});

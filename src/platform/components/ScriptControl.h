@@ -11,18 +11,30 @@
 // becomes the string the language's own string conversion makes of it:
 // "[object Object]", "1,2,3". A thrown exception, a syntax error, an Error
 // object as the value and an interrupted run all make the call fail.
+// Legacy octal literals ([01], (010)) are a syntax error in this engine, in
+// strict and sloppy code alike, where the language's sloppy mode takes them.
 //
-// Sandbox: no host objects, only the language's own globals. Each call runs
-// under a budget that grows with the size of its script text, since
-// compiling a large literal takes time and memory of its own: kScriptBudgetMs
-// plus kScriptBudgetMsPerMiB for each MiB of text (UTF-16), and a growth of
-// the process's resident memory of kScriptMemoryCapBytes plus
-// kScriptMemoryPerTextByte per byte of text. A watchdog interrupts a call
-// over either; the call fails and the engine stays usable. A short answer
-// thus gets 5 s and 512 MiB, a 10 MB answer about 20 s and 1.6 GiB.
+// Sandbox: no host objects, only the language's own globals, and the engine
+// runs in a process of its own (ScriptHost), so a script that overflows the
+// engine's native stack or crashes it costs that process, not the program.
+// Each call runs under a budget that grows with the size of its script text,
+// since compiling a large literal takes time and memory of its own:
+// kScriptBudgetMs plus kScriptBudgetMsPerMiB for each MiB of text (UTF-16),
+// and a growth of the engine process's resident memory of
+// kScriptMemoryCapBytes plus kScriptMemoryPerTextByte per byte of text. A
+// short answer thus gets 5 s and 512 MiB, a 10 MB answer about 20 s and
+// 1.6 GiB. A call over either fails and the engine stays usable. No text is
+// scanned beforehand: a list too long for the engine's stack ends its
+// process at once, no slower than a refusal would be.
 //
-// One engine per component: create, call and release it on one thread, and
-// only while a QCoreApplication exists.
+// A call that loses the engine process (a crash, the memory cap of the
+// process, no answer within the budget and a grace period, a broken pipe)
+// fails like a failed script, and the component stays without an engine:
+// every later AddCode and Eval fails too, since the globals that earlier
+// code made are gone. Make a new component to go on.
+//
+// Create, call and release a component on one thread. Creation fails when
+// no engine process can be started.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +46,5 @@ inline constexpr int kScriptBudgetMs = 5000;
 inline constexpr int kScriptBudgetMsPerMiB = 800;
 inline constexpr std::int64_t kScriptMemoryCapBytes = std::int64_t{512} << 20;
 inline constexpr std::int64_t kScriptMemoryPerTextByte = 64;
-// A text with more commas than this fails at once: more items in one list
-// would overflow the engine's fixed stack, which it does not check.
-inline constexpr int kScriptMaxListItems = 400'000;
 
 std::shared_ptr<Dispatch> CreateScriptControl();

@@ -1,0 +1,32 @@
+// The script host: one script engine serving the program that started it,
+// over the socket on descriptor 3, inside the sandbox. Not run by hand.
+// Arguments: the parent's process id, then "--probe" to report what the
+// sandbox refuses instead of serving.
+#include <malloc.h>
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <string>
+
+#include "platform/components/ScriptEngine.h"
+#include "platform/components/ScriptHostProtocol.h"
+#include "platform/components/ScriptSandbox.h"
+
+int main(int argc, char** argv) {
+  constexpr int kSocket = 3;
+  // The C library has read its one setting from the environment already.
+  clearenv();
+  if (argc < 2 || !EnterScriptSandbox(static_cast<pid_t>(std::atoll(argv[1]))))
+    return 2;
+  if (argc > 2 && std::string(argv[2]) == "--probe") {
+    std::string report = ProbeScriptSandbox();
+    return WriteScriptFrame(kSocket, report, ScriptDeadline::max()) ? 0 : 1;
+  }
+  // A run grows large texts step by step: memory kept for reuse saves a
+  // page fault per page the next time.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the most it takes
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_TOP_PAD, 64 << 20);
+  QCoreApplication app(argc, argv);
+  return ServeScripts(kSocket);
+}

@@ -1,0 +1,16 @@
+// The script engine itself, as the script host process runs it: one engine,
+// requests read from a socket and answered in turn. Only the host program
+// calls this; the program's components reach it through ScriptHost.
+//
+// Each run gets the request's budget plus kScriptBudgetMsPerMiB per MiB of
+// text (UTF-16), and a growth of the process's resident memory of
+// kScriptMemoryCapBytes plus kScriptMemoryPerTextByte per text byte. A
+// watchdog interrupts a run over either: the run fails and the engine keeps
+// what ran before. The value is converted inside the budget, since
+// converting an object runs its own script.
+#pragma once
+
+// Sends an empty frame once the engine is made, then serves requests on
+// `fd` until end of file or a broken frame; the exit code for the host's
+// main(). Needs a QCoreApplication.
+int ServeScripts(int fd);

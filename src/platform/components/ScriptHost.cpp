@@ -1,0 +1,264 @@
+#include "platform/components/ScriptHost.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/components/ScriptControl.h"
+
+namespace {
+
+constexpr const char* kHostName = "vantrel-script-host";
+// How long past its own budget a host may take to answer before it is
+// ended: the engine checks its interrupt only now and then.
+constexpr int kGraceMs = 2000;
+// Hosts kept started ahead of demand: a JSON object takes one when it is
+// made and another when it parses, one right after the other.
+constexpr std::size_t kSpares = 2;
+// The longest a new host may take to make its engine.
+constexpr auto kStartLimit = std::chrono::seconds(30);
+
+std::string HostPath() {
+  char self[4096];
+  ssize_t size = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (size > 0) {
+    std::string path(self, static_cast<std::size_t>(size));
+    path = path.substr(0, path.rfind('/') + 1) + kHostName;
+    if (access(path.c_str(), X_OK) == 0)
+      return path;
+  }
+#ifdef VANTREL_SCRIPT_HOST_IN_BUILD
+  return VANTREL_SCRIPT_HOST_IN_BUILD;
+#else
+  return {};
+#endif
+}
+
+}  // namespace
+
+// Starts hosts from one thread that lives as long as the program: a host's
+// parent-death signal follows the thread that started it.
+class ScriptHostLauncher {
+ public:
+  static ScriptHostLauncher& Instance() {
+    // Never destroyed: its thread runs until the program ends.
+    static ScriptHostLauncher* launcher = new ScriptHostLauncher;
+    return *launcher;
+  }
+
+  std::unique_ptr<ScriptHost> Take() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      std::erase_if(spares, [](const std::unique_ptr<ScriptHost>& host) { return !host->Alive(); });
+      if (!spares.empty()) {
+        std::unique_ptr<ScriptHost> taken = std::move(spares.front());
+        spares.pop_front();
+        changed.notify_all();
+        return taken;
+      }
+      if (failed) {
+        failed = false;
+        return nullptr;
+      }
+      changed.notify_all();
+      changed.wait(lock);
+    }
+  }
+
+  // Waits for an ended host on the launcher's thread: the kernel's tearing
+  // down of its memory is no caller's wait.
+  void Reap(pid_t pid) {
+    std::lock_guard lock(mutex);
+    errands.push_back([pid] {
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    });
+    changed.notify_all();
+  }
+
+  // Starts a host in `mode` on the launcher's thread and waits for it.
+  std::unique_ptr<ScriptHost> StartOnLauncher(const char* mode) {
+    std::unique_lock lock(mutex);
+    std::unique_ptr<ScriptHost> started;
+    bool done = false;
+    errands.push_back([&] {
+      std::unique_ptr<ScriptHost> host = ScriptHost::Start(mode);
+      std::lock_guard hold(mutex);
+      started = std::move(host);
+      done = true;
+    });
+    changed.notify_all();
+    changed.wait(lock, [&] { return done; });
+    return started;
+  }
+
+ private:
+  ScriptHostLauncher() {
+    std::thread([this] { Loop(); }).detach();
+  }
+
+  void Loop() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      if (!errands.empty()) {
+        auto errand = std::move(errands.front());
+        errands.pop_front();
+        lock.unlock();
+        errand();
+        lock.lock();
+        changed.notify_all();
+        continue;
+      }
+      if (spares.size() < kSpares && !failed) {
+        lock.unlock();
+        std::unique_ptr<ScriptHost> host = ScriptHost::Start(nullptr);
+        lock.lock();
+        failed = host == nullptr;
+        if (host != nullptr)
+          spares.push_back(std::move(host));
+        changed.notify_all();
+        continue;
+      }
+      changed.wait(lock);
+    }
+  }
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<std::unique_ptr<ScriptHost>> spares;
+  bool failed = false;  // the last start failed; the next Take reports it
+  std::deque<std::function<void()>> errands;
+};
+
+std::unique_ptr<ScriptHost> ScriptHost::Take() {
+  return ScriptHostLauncher::Instance().Take();
+}
+
+std::unique_ptr<ScriptHost> ScriptHost::Start(const char* mode) {
+  // Never destroyed: the launcher may start a host while the program exits.
+  static const std::string& path = *new std::string(HostPath());
+  if (path.empty())
+    return nullptr;
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    return nullptr;
+  // Above 3, so that moving it to 3 in the host is a real copy, which drops
+  // close-on-exec.
+  int theirs = fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
+  close(ends[1]);
+  if (theirs < 0) {
+    close(ends[0]);
+    return nullptr;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_adddup2(&actions, theirs, 3);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::string parent = std::to_string(getpid());
+  std::vector<char*> argv = {const_cast<char*>(path.c_str()), parent.data()};
+  if (mode != nullptr)
+    argv.push_back(const_cast<char*>(mode));
+  argv.push_back(nullptr);
+  // Nothing of ours reaches the host but one malloc setting: huge pages
+  // spare a large answer most of its page faults. The host clears it.
+  char tunables[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
+  char* environment[] = {tunables, nullptr};
+  pid_t pid = -1;
+  int error = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environment);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(theirs);
+  if (error != 0) {
+    close(ends[0]);
+    return nullptr;
+  }
+  std::unique_ptr<ScriptHost> host(new ScriptHost(pid, ends[0]));
+  // A spare is handed over only once its engine is ready, so that taking
+  // it costs nothing of the start.
+  std::string ready;
+  if (mode == nullptr &&
+      (!ReadScriptFrame(host->fd_, ready, std::chrono::steady_clock::now() + kStartLimit) ||
+       !ready.empty()))
+    return nullptr;
+  return host;
+}
+
+ScriptHost::~ScriptHost() {
+  End();
+}
+
+bool ScriptHost::Alive() {
+  if (pid_ <= 0)
+    return false;
+  if (waitpid(pid_, nullptr, WNOHANG) == 0)
+    return true;
+  pid_ = -1;  // reaped, or not ours to wait for
+  End();
+  return false;
+}
+
+void ScriptHost::End() {
+  if (fd_ >= 0)
+    close(fd_);
+  fd_ = -1;
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    ScriptHostLauncher::Instance().Reap(pid_);
+  }
+  pid_ = -1;
+}
+
+ScriptHost::Outcome ScriptHost::Run(const ScriptRequest& request, Variant& result) {
+  result = Variant();
+  if (fd_ < 0)
+    return Outcome::Lost;
+  std::int64_t textBytes = static_cast<std::int64_t>(request.code.size()) * 2;
+  auto allowed = std::chrono::milliseconds(request.budgetMs + kGraceMs +
+                                           textBytes * kScriptBudgetMsPerMiB / (1 << 20));
+  ScriptDeadline deadline = std::chrono::steady_clock::now() + allowed;
+  std::string reply;
+  bool ok = false;
+  if (!WriteScriptFrame(fd_, EncodeScriptRequest(request), deadline) ||
+      !ReadScriptFrame(fd_, reply, deadline) || !DecodeScriptReply(reply, ok, result)) {
+    End();
+    result = Variant();
+    return Outcome::Lost;
+  }
+  return ok ? Outcome::Ran : Outcome::Failed;
+}
+
+std::string ProbeScriptHostSandbox() {
+  std::unique_ptr<ScriptHost> host = ScriptHostLauncher::Instance().StartOnLauncher("--probe");
+  if (host == nullptr)
+    return {};
+  std::string report;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  if (!ReadScriptFrame(host->fd_, report, deadline))
+    return {};
+  return report;
+}

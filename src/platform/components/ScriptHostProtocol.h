@@ -1,0 +1,31 @@
+// The script host's wire protocol over a stream socket. A frame is a 4-byte
+// length in the machine's own byte order (both ends run on one machine)
+// followed by that many bytes. A request is one script to run; a reply is
+// whether it ran and its value. Only empty, null, bool, double and UTF-16
+// text cross: any other value is sent as empty.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "platform/com/Variant.h"
+
+struct ScriptRequest {
+  bool wantValue = false;  // Eval: the value is converted and sent back
+  int budgetMs = 0;        // the base budget; the host adds for the text's size
+  std::u16string code;
+};
+
+std::string EncodeScriptRequest(const ScriptRequest& request);
+bool DecodeScriptRequest(std::string_view bytes, ScriptRequest& request);
+std::string EncodeScriptReply(bool ok, const Variant& value);
+bool DecodeScriptReply(std::string_view bytes, bool& ok, Variant& value);
+
+using ScriptDeadline = std::chrono::steady_clock::time_point;
+// False on end of file, an error, a frame over kMaxScriptFrameBytes, or the
+// deadline passing first. Writes never raise SIGPIPE.
+bool WriteScriptFrame(int fd, std::string_view bytes, ScriptDeadline deadline);
+bool ReadScriptFrame(int fd, std::string& bytes, ScriptDeadline deadline);
+
+inline constexpr std::uint32_t kMaxScriptFrameBytes = 1u << 30;
