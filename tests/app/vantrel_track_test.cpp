@@ -177,8 +177,9 @@ TEST(VantrelTrack, ScriptHostsEndWithTheirProgram) {
   TestServer trace(TestCertKind::Good);
   trace.SetReply({.body = "while(1){}"});
   const StartedChild spawned = StartChild(
-      {VANTREL_TRACK_PROGRAM, "--detection-host", "127.0.0.1:" + std::to_string(detection.Port()), "--trace-host",
-       "127.0.0.1:" + std::to_string(trace.Port()), "--ca-file", TestCaPemPath(), "VT1"});
+      {VANTREL_TRACK_PROGRAM, "--detection-host", "127.0.0.1:" + std::to_string(detection.Port()),
+       "--trace-host", "127.0.0.1:" + std::to_string(trace.Port()), "--ca-file", TestCaPemPath(),
+       "VT1"});
   ASSERT_GT(spawned.pid, 0);
   const pid_t program = spawned.pid;
   // The hosts are the program's children; one runs the answer.

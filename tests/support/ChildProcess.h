@@ -36,7 +36,6 @@ StartedChild StartChild(const std::vector<std::string>& argv,
 // `limit` has passed.
 ChildRun FinishChild(const StartedChild& child, std::chrono::seconds limit);
 
-// StartChild and FinishChild in one. `argv[0]` is the program's path. `environment` entries ("NAME=value") are
-// added to this process's, replacing any of the same name.
+// StartChild and FinishChild in one.
 ChildRun RunChild(const std::vector<std::string>& argv, std::chrono::seconds limit,
                   const std::vector<std::string>& environment = {});
