@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 // Median wall time in milliseconds of `runs` runs of `work`.
 inline double MedianMs(int runs, const std::function<void()>& work) {
   std::vector<double> times;
@@ -51,3 +53,5 @@ inline int RunQuiet(std::vector<std::string> args, double* seconds) {
   *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return status;
 }
+
+}  // namespace vantrel

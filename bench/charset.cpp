@@ -17,6 +17,8 @@
 
 #include "Timing.h"
 
+using namespace vantrel;
+
 namespace {
 
 ByteSet ReadAll(const std::filesystem::path& path) {

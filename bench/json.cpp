@@ -20,6 +20,8 @@
 
 #include "Timing.h"
 
+using namespace vantrel;
+
 namespace {
 
 // A trace answer of at least `bytes` bytes in UTF-8, shaped like the

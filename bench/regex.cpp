@@ -17,6 +17,8 @@
 
 #include "Timing.h"
 
+using namespace vantrel;
+
 namespace {
 
 const char kContextPattern[] = "context\":\"(.*?)\"},";

@@ -16,6 +16,8 @@
 
 #include "Timing.h"
 
+using namespace vantrel;
+
 namespace {
 
 TextArray LogLines(int count) {

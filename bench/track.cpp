@@ -29,6 +29,8 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/gui/MainWindow.h"
 
+using namespace vantrel;
+
 extern char** environ;
 
 namespace {

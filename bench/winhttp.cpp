@@ -21,6 +21,8 @@
 #include "http/WinHttpFetch.h"
 #include "support/TestServer.h"
 
+using namespace vantrel;
+
 extern char** environ;
 
 namespace {

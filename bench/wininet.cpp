@@ -19,6 +19,8 @@
 #include "http/WinInetFetch.h"
 #include "support/TestServer.h"
 
+using namespace vantrel;
+
 extern char** environ;
 
 namespace {

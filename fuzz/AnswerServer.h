@@ -10,6 +10,8 @@
 #include "support/TestServer.h"
 #include "text/ByteRules.h"
 
+namespace vantrel {
+
 class AnswerServer {
  public:
   // The process's one server, started on first use and never stopped.
@@ -63,3 +65,5 @@ inline bool OnlyLocalRedirects(std::string_view answer) {
   }
   return true;
 }
+
+}  // namespace vantrel

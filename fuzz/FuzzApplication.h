@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+namespace vantrel {
+
 inline void EnsureApplication() {
   static int argc = 1;
   static char name[] = "fuzz";
@@ -12,3 +14,5 @@ inline void EnsureApplication() {
       QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
   (void)app;
 }
+
+}  // namespace vantrel

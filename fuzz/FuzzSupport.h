@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 // Ends the run so the fuzzer keeps the input; a plain abort also fails the
 // corpus replay.
 // The default arguments name the caller's line (a builtin of gcc and clang).
@@ -39,3 +41,5 @@ inline std::vector<std::string> SplitInput(const std::uint8_t* data, std::size_t
 inline bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
+
+}  // namespace vantrel

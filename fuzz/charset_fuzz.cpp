@@ -9,6 +9,8 @@
 #include "charset/ConvertCharset.h"
 #include "text/TextOps.h"
 
+using namespace vantrel;
+
 namespace {
 
 const char* const kNames[] = {"",         "UTF-8",     "utf-8",        "GBK",  "gb2312",

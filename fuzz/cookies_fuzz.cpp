@@ -6,6 +6,8 @@
 #include "http/Cookies.h"
 #include "text/TextOps.h"
 
+using namespace vantrel;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> parts = SplitInput(data, size, '\n', 2);
   TextValue cookies = parts[0];

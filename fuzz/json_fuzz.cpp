@@ -6,6 +6,8 @@
 #include "FuzzSupport.h"
 #include "script/ScriptJson.h"
 
+using namespace vantrel;
+
 namespace {
 
 bool IsJsonType(int type) {

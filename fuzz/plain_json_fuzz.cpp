@@ -10,6 +10,8 @@
 #include "platform/com/ComObject.h"
 #include "script/PlainJson.h"
 
+using namespace vantrel;
+
 namespace {
 
 TextValue EvalText(const ComObject& engine, const TextValue& script) {

@@ -8,6 +8,8 @@
 #include "script/RegexObject.h"
 #include "text/TextOps.h"
 
+using namespace vantrel;
+
 namespace {
 
 // Enough matches to reach every code path; reading positions costs a pass

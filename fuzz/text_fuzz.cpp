@@ -10,6 +10,8 @@
 #include "text/TextBetween.h"
 #include "text/TextOps.h"
 
+using namespace vantrel;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::string> parts = SplitInput(data, size, 0xFF, 3);
   const std::string& text = parts[0];

@@ -7,6 +7,8 @@
 #include "http/Url.h"
 #include "text/TextOps.h"
 
+using namespace vantrel;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const TextValue url = SplitInput(data, size, 0, 1)[0];
   for (std::optional<int> levels :

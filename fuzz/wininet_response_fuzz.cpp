@@ -8,6 +8,8 @@
 #include "platform/wininet/WinInet.h"
 #include "text/TextOps.h"
 
+using namespace vantrel;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view answer(reinterpret_cast<const char*>(data), size);
   AnswerServer& server = AnswerServer::Get();

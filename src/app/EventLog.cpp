@@ -4,6 +4,8 @@
 
 #include "text/TextOps.h"
 
+namespace vantrel {
+
 namespace {
 
 const TextValue kMarkupOpen = "<i>";
@@ -38,3 +40,5 @@ void EventLog::AddLine(const TextValue& line) {
   window_.SetText(log_, text_);
   known_ = !MayHoldMarkup(text_);
 }
+
+}  // namespace vantrel

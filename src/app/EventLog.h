@@ -12,6 +12,8 @@
 #include "platform/gui/WindowControls.h"
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 class EventLog {
  public:
   EventLog(WindowControls& window, ControlId log) : window_(window), log_(log) {}
@@ -26,3 +28,5 @@ class EventLog {
   TextValue text_;
   std::uint64_t userEdits_ = 0;
 };
+
+}  // namespace vantrel

@@ -3,6 +3,8 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/gui/ControlTable.h"
 
+namespace vantrel {
+
 MemoryWindow::MemoryWindow() {
   for (const ControlLayout& control : WindowControlTable())
     texts_[control.id] = GbkFromUtf8(control.initialText);
@@ -28,3 +30,5 @@ void MemoryWindow::SetSelectionStart(ControlId, int) {}
 std::uint64_t MemoryWindow::UserEditCount(ControlId) {
   return 0;
 }
+
+}  // namespace vantrel

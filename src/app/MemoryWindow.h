@@ -8,6 +8,8 @@
 
 #include "platform/gui/WindowControls.h"
 
+namespace vantrel {
+
 class MemoryWindow : public WindowControls {
  public:
   // The controls start with the window's initial texts, as the control table
@@ -26,3 +28,5 @@ class MemoryWindow : public WindowControls {
   std::mutex mutex_;
   std::map<ControlId, TextValue> texts_;
 };
+
+}  // namespace vantrel

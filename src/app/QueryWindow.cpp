@@ -4,6 +4,8 @@
 
 #include "app/StatusTexts.h"
 
+namespace vantrel {
+
 void OnWindowCreated(WindowHost& window) {
   window.SetPicture(ControlId::图片框4, LogoBytes());
 }
@@ -31,3 +33,5 @@ WindowEvents QueryWindowEvents(QueryRoutine query) {
 int RunQueryWindow(int argc, char** argv, QueryRoutine query) {
   RunWindow(argc, argv, QueryWindowEvents(std::move(query)));
 }
+
+}  // namespace vantrel

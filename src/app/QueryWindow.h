@@ -9,6 +9,8 @@
 #include "platform/gui/WindowHost.h"
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 using QueryRoutine = WorkerRoutine;
 
 // Sets the logo into the picture box.
@@ -26,3 +28,5 @@ int RunQueryWindow(int argc, char** argv, QueryRoutine query);
 
 // The logo's PNG bytes, built into the program.
 const ByteSet& LogoBytes();
+
+}  // namespace vantrel

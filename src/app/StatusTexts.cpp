@@ -2,6 +2,8 @@
 
 #include "platform/codepage/CodePage.h"
 
+namespace vantrel {
+
 const TextValue& EmptyNumberText() {
   static const TextValue text = GbkFromUtf8("请输入快递单号");
   return text;
@@ -21,3 +23,5 @@ const TextValue& NoTraceText() {
   static const TextValue text = GbkFromUtf8("单号错误或暂时无物流信息");
   return text;
 }
+
+}  // namespace vantrel

@@ -4,6 +4,8 @@
 
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 // The message box for an empty tracking number, and its caption.
 const TextValue& EmptyNumberText();
 const TextValue& EmptyNumberCaption();
@@ -11,3 +13,5 @@ const TextValue& EmptyNumberCaption();
 const TextValue& UnrecognisedNumberText();
 // Appended to the log when the trace names no company.
 const TextValue& NoTraceText();
+
+}  // namespace vantrel

@@ -14,6 +14,8 @@
 #include "text/TextBetween.h"
 #include "text/TextOps.h"
 
+namespace vantrel {
+
 namespace {
 
 constexpr ControlId kNumber = ControlId::编辑框3;
@@ -101,3 +103,5 @@ void RunTrackingQuery(WindowControls& window, const ServiceHosts& hosts) {
   contextMatcher.reset();
   timeMatcher.reset();
 }
+
+}  // namespace vantrel

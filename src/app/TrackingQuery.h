@@ -10,6 +10,8 @@
 #include "platform/gui/WindowControls.h"
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 // Where the two services are: "host" or "host:port" each. Fixed when the
 // program is built; a query never looks them up.
 struct ServiceHosts {
@@ -18,3 +20,5 @@ struct ServiceHosts {
 };
 
 void RunTrackingQuery(WindowControls& window, const ServiceHosts& hosts);
+
+}  // namespace vantrel

@@ -9,6 +9,7 @@ file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/generated/LogoBytes.cpp CONTEN
 // Generated from src/app/logo.png; do not edit.
 #include "app/QueryWindow.h"
 
+namespace vantrel {
 namespace {
 const unsigned char kLogo[] = {
 @VANTREL_LOGO_BYTES@
@@ -19,5 +20,7 @@ const ByteSet& LogoBytes() {
   static const ByteSet bytes(kLogo, kLogo + sizeof kLogo);
   return bytes;
 }
+
+}  // namespace vantrel
 ]=] @ONLY)
 set(VANTREL_LOGO_CPP ${CMAKE_CURRENT_BINARY_DIR}/generated/LogoBytes.cpp)

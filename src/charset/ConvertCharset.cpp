@@ -3,6 +3,8 @@
 #include "platform/com/Com.h"
 #include "platform/com/ComObject.h"
 
+namespace vantrel {
+
 ByteSet ConvertCharset(const ByteSet& data, TextValue& fromCharset, TextValue& toCharset,
                        std::optional<int> readFrom) {
   if (fromCharset.empty())
@@ -48,3 +50,5 @@ ByteSet ConvertCharset(const ByteSet& data) {
   TextValue toCharset;
   return ConvertCharset(data, fromCharset, toCharset);
 }
+
+}  // namespace vantrel

@@ -17,9 +17,13 @@
 
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 ByteSet ConvertCharset(const ByteSet& data, TextValue& fromCharset, TextValue& toCharset,
                        std::optional<int> readFrom = std::nullopt);
 // With `toCharset` left out: GBK.
 ByteSet ConvertCharset(const ByteSet& data, TextValue& fromCharset);
 // With both names left out: UTF-8 to GBK.
 ByteSet ConvertCharset(const ByteSet& data);
+
+}  // namespace vantrel

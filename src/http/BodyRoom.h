@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 
+namespace vantrel {
+
 // Room for `size` bytes in `body` (a TextValue or a ByteSet). A big body
 // grows four-fold rather than two-fold: every regrowth copies the body into
 // fresh pages, and capacity that is never written costs address space, not
@@ -16,3 +18,5 @@ void MakeRoom(Buffer& body, std::size_t size) {
   const std::size_t factor = body.capacity() < kFourFoldUpTo ? 4 : 2;
   body.reserve(std::max(size, body.capacity() * factor));
 }
+
+}  // namespace vantrel

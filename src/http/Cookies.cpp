@@ -2,6 +2,8 @@
 
 #include "text/TextOps.h"
 
+namespace vantrel {
+
 namespace {
 
 constexpr std::string_view kDeletion = "=deleted";
@@ -76,3 +78,5 @@ TextValue MergeCookies(TextValue& cookies, TextValue& newCookies) {
   cookies = RemoveDuplicateItems(cookies, "; ");
   return cookies;
 }
+
+}  // namespace vantrel

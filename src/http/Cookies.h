@@ -8,6 +8,8 @@
 
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 // Merges `newCookies` into `cookies`: the new items first, then the old items
 // whose names the new set does not carry. Both arguments are written back:
 // `cookies` holds the merged text (also returned), `newCookies` its own text
@@ -26,3 +28,5 @@ TextValue RemoveDuplicateItems(const TextValue& text, const TextValue& separator
 
 // 1-based position of the first item equal to `text`, or -1.
 int IndexOfText(const TextArray& items, const TextValue& text);
+
+}  // namespace vantrel

@@ -3,6 +3,8 @@
 #include "text/TextBetween.h"
 #include "text/TextOps.h"
 
+namespace vantrel {
+
 TextValue CollectSetCookies(TextValue& headerBlock, TextValue (*trim)(std::string_view),
                             const std::function<void(const TextValue&)>& eachLine) {
   static const TextValue kSetCookie = "Set-Cookie";
@@ -20,3 +22,5 @@ TextValue CollectSetCookies(TextValue& headerBlock, TextValue (*trim)(std::strin
   }
   return LeftText(cookies, static_cast<int>(cookies.size()) - 2);
 }
+
+}  // namespace vantrel

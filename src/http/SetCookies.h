@@ -7,6 +7,8 @@
 
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 // First rewrites "Set-Cookie" in any letter case in `headerBlock` to that
 // spelling; then, for every line holding "Set-Cookie", takes the text
 // between "Set-Cookie:" and the first ";" (the whole line without
@@ -15,3 +17,5 @@
 // when given, sees every line after it has been looked at.
 TextValue CollectSetCookies(TextValue& headerBlock, TextValue (*trim)(std::string_view),
                             const std::function<void(const TextValue&)>& eachLine = nullptr);
+
+}  // namespace vantrel

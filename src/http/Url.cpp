@@ -2,6 +2,8 @@
 
 #include "text/TextOps.h"
 
+namespace vantrel {
+
 namespace {
 
 // Where the host begins in the lower-cased URL: after a leading "https://",
@@ -96,3 +98,5 @@ TextValue UrlPath(const TextValue& url) {
   const int b = FindText(url, "/", HostStart(ToLowerAscii(url)));
   return b == -1 ? TextValue("/") : After(url, b - 1);
 }
+
+}  // namespace vantrel

@@ -8,6 +8,8 @@
 
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 // The host, lower-cased. Without `levels` the host is what follows the scheme
 // up to the next "/"; with `levels` (n) the host is counted in dot-separated
 // labels from its end. `mainDomainOnly` keeps the last two labels (standard
@@ -23,3 +25,5 @@ int UrlPort(const TextValue& url);
 // From the first "/" after the scheme's "://" to the end, as the caller wrote
 // it, query and fragment included; "/" when there is none.
 TextValue UrlPath(const TextValue& url);
+
+}  // namespace vantrel

@@ -3,6 +3,8 @@
 
 #include <array>
 
+namespace vantrel {
+
 inline constexpr std::array<const char*, 8> kVerbs = {"GET",     "POST",   "HEAD",  "PUT",
                                                       "OPTIONS", "DELETE", "TRACE", "CONNECT"};
 
@@ -10,3 +12,5 @@ inline constexpr std::array<const char*, 8> kVerbs = {"GET",     "POST",   "HEAD
 inline const char* VerbName(int method) {
   return method >= 0 && method < static_cast<int>(kVerbs.size()) ? kVerbs[method] : kVerbs[0];
 }
+
+}  // namespace vantrel

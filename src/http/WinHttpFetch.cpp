@@ -20,6 +20,8 @@
 #include "script/RegexObject.h"
 #include "text/TextOps.h"
 
+namespace vantrel {
+
 namespace {
 
 const TextValue& FailureMessage(int code) {
@@ -286,3 +288,5 @@ TextValue WinHttpFetch(const TextValue& url, const WinHttpFetchParams& p) {
   CoUninitialize();
   return text;
 }
+
+}  // namespace vantrel

@@ -23,6 +23,8 @@
 
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 struct WinHttpFetchParams {
   // 0 GET, 1 POST (adds a default Content-Type), 2 HEAD, 3 PUT, 4 OPTIONS,
   // 5 DELETE, 6 TRACE, 7 CONNECT; any other index sends GET.
@@ -47,3 +49,5 @@ struct WinHttpFetchParams {
 };
 
 TextValue WinHttpFetch(const TextValue& url, const WinHttpFetchParams& params = {});
+
+}  // namespace vantrel

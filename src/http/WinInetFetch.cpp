@@ -13,6 +13,8 @@
 #include "text/TextBetween.h"
 #include "text/TextOps.h"
 
+namespace vantrel {
+
 namespace {
 
 constexpr const char* kDefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
@@ -175,3 +177,5 @@ ByteSet WinInetFetch(const TextValue& url, const WinInetFetchParams& params) {
   }
   return body;
 }
+
+}  // namespace vantrel

@@ -14,6 +14,8 @@
 
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 struct WinInetFetchParams {
   int method = 0;           // GET POST HEAD PUT OPTIONS DELETE TRACE CONNECT; outside 0..7: GET
   TextValue postData = {};  // body when not GET and `postBytes` is empty
@@ -31,3 +33,5 @@ ByteSet WinInetFetch(const TextValue& url, const WinInetFetchParams& params = {}
 
 // The text after the first ":", blanks trimmed; empty when there is no ":".
 TextValue HeaderValue(const TextValue& text);
+
+}  // namespace vantrel

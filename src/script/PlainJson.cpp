@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+namespace vantrel {
+
 namespace {
 
 bool IsJsonSpace(char c) {
@@ -299,3 +301,5 @@ TextValue ScriptStringLiteral(std::string_view text) {
   literal += '\'';
   return literal;
 }
+
+}  // namespace vantrel

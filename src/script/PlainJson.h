@@ -10,6 +10,8 @@
 
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 // One JSON object or array and nothing else but JSON white space, with no
 // member named "__proto__" (which a script literal takes as the prototype).
 // JSON.parse of such a text equals its evaluation as script. Refused too: a
@@ -27,3 +29,5 @@ std::string_view JsonCallee(std::string_view text);
 // The text as a script string literal in single quotes, for a text that the
 // first check accepted (it holds no lone lead byte).
 TextValue ScriptStringLiteral(std::string_view text);
+
+}  // namespace vantrel

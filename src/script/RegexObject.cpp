@@ -4,6 +4,8 @@
 #include "platform/com/Com.h"
 #include "text/TextOps.h"
 
+namespace vantrel {
+
 RegexObject::RegexObject() {
   CoInitialize(nullptr);
 }
@@ -83,3 +85,5 @@ int RegexObject::PositionOf(const ComObject& match, const TextValue& text) const
   int found = FindText(WideToGbk(wide), text, start + 1, regExp.CallBool("IgnoreCase"));
   return found < 0 ? -2 : found - 1;
 }
+
+}  // namespace vantrel

@@ -15,6 +15,8 @@
 #include "platform/com/Variant.h"
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 class RegexObject {
  public:
   RegexObject();
@@ -56,3 +58,5 @@ class RegexObject {
   ComObject matches;
   Variant subject;  // the searched text as UTF-16; empty before the first search
 };
+
+}  // namespace vantrel

@@ -9,6 +9,8 @@
 #include "script/loader.h"
 #include "text/TextOps.h"
 
+namespace vantrel {
+
 namespace {
 
 TextValue FormatNumber(double number) {
@@ -281,3 +283,5 @@ TextValue ScriptJson::OptionalBracketAware(const TextValue& path) const {
 TextValue ScriptJson::OptionalDotted(const TextValue& path) const {
   return path.empty() ? varName : Dotted(path);
 }
+
+}  // namespace vantrel

@@ -15,6 +15,8 @@
 #include "platform/com/ComObject.h"
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 // What TypeOf returns and Reset takes. 3 is never produced.
 enum JsonType : int {
   kJsonOther = -1,  // a function, or a target the engine cannot evaluate
@@ -92,3 +94,5 @@ class ScriptJson {
   ComObject engine;
   bool enteredCom = false;
 };
+
+}  // namespace vantrel

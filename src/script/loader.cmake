@@ -28,10 +28,12 @@ if(CMAKE_SCRIPT_MODE_FILE)
   file(WRITE ${OUTPUT}.tmp
     "// Generated from loader.cmake; do not edit.\n"
     "#include \"script/loader.h\"\n\n"
+    "namespace vantrel {\n\n"
     "std::string_view LoaderScript() {\n"
     "  static constexpr char kScript[] = R\"loader_script(${script})loader_script\";\n"
     "  return std::string_view(kScript, sizeof kScript - 1);\n"
-    "}\n")
+    "}\n\n"
+    "}  // namespace vantrel\n")
   file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
   file(REMOVE ${OUTPUT}.tmp)
   return()

@@ -8,4 +8,8 @@
 
 #include <string_view>
 
+namespace vantrel {
+
 std::string_view LoaderScript();
+
+}  // namespace vantrel

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace vantrel {
+
 // The text operations' rule: the byte and the one after it are one character.
 constexpr bool IsLeadByte(char c) {
   return static_cast<unsigned char>(c) >= 0x80;
@@ -80,3 +82,5 @@ inline bool EqualsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b
   }
   return true;
 }
+
+}  // namespace vantrel

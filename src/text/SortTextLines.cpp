@@ -8,6 +8,8 @@
 
 #include "text/TextOps.h"
 
+namespace vantrel {
+
 namespace {
 
 // A sequence of line numbers split into blocks, so that inserting at a
@@ -127,3 +129,5 @@ void ReverseTextArray(TextArray& lines) {
   const int n = lines.Size();
   for (int k = 1; k <= n / 2; ++k) std::swap(lines.At(k), lines.At(n + 1 - k));
 }
+
+}  // namespace vantrel

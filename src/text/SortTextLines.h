@@ -11,9 +11,13 @@
 
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 // A byte key whose plain byte order is the collation order of the texts.
 using CollationKeyOf = std::string (*)(const TextValue& text);
 
 void SortTextLines(TextArray& lines, CollationKeyOf collationKey, bool descending = false,
                    bool caseSensitive = true);
 void ReverseTextArray(TextArray& lines);
+
+}  // namespace vantrel

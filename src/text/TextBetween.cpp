@@ -2,6 +2,8 @@
 
 #include "text/TextOps.h"
 
+namespace vantrel {
+
 TextValue TextBetween(const TextValue& text, const TextValue& left, const TextValue& right,
                       int startPos, bool ignoreCase) {
   const TextValue leftDelimiter = ReplaceText(left, kQuoteMarker, "\"");
@@ -15,3 +17,5 @@ TextValue TextBetween(const TextValue& text, const TextValue& left, const TextVa
     return TextValue();
   return TextValue(text, static_cast<std::size_t>(p - 1), static_cast<std::size_t>(q - p));
 }
+
+}  // namespace vantrel

@@ -5,5 +5,9 @@
 
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 TextValue TextBetween(const TextValue& text, const TextValue& left, const TextValue& right,
                       int startPos = 0, bool ignoreCase = false);
+
+}  // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+namespace vantrel {
+
 namespace {
 
 // `offset` is a character boundary of `text`; a double-byte character of
@@ -231,3 +233,5 @@ int TextToInt(std::string_view text) {
     value = INT_MAX;
   return static_cast<int>(value);
 }
+
+}  // namespace vantrel

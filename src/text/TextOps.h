@@ -10,6 +10,8 @@
 #include "text/ByteRules.h"
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 // First occurrence of `pattern` at or after `startPos` (1 or less: the first
 // byte). An empty pattern is never found.
 int FindText(std::string_view text, std::string_view pattern, int startPos = 1,
@@ -49,3 +51,5 @@ int TextToInt(std::string_view text);
 
 // "#引号" in GBK: lets a caller write a double quote inside a delimiter.
 inline constexpr std::string_view kQuoteMarker = "\x23\xD2\xFD\xBA\xC5";
+
+}  // namespace vantrel

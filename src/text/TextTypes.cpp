@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace vantrel {
+
 TextValue BytesToText(const std::uint8_t* data, std::size_t size) {
   const void* nul = size == 0 ? nullptr : std::memchr(data, 0, size);
   std::size_t length = nul ? static_cast<const std::uint8_t*>(nul) - data : size;
@@ -42,3 +44,5 @@ void TextArray::Insert(int position, TextValue text) {
     IndexFault(position, Size() + 1);
   items_.insert(items_.begin() + (position - 1), std::move(text));
 }
+
+}  // namespace vantrel

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 using TextValue = std::string;
 using ByteSet = std::vector<std::uint8_t>;
 
@@ -41,3 +43,5 @@ class TextArray {
  private:
   std::vector<TextValue> items_;
 };
+
+}  // namespace vantrel

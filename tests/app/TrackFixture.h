@@ -17,6 +17,8 @@
 #include "support/Gbk.h"
 #include "support/TestPki.h"
 
+namespace vantrel {
+
 // The transport keeps one extra trust list: give it both authorities.
 inline void TrustDemoAndTestCa(const DemoService& demo) {
   std::ifstream file(TestCaPemPath(), std::ios::binary);
@@ -90,3 +92,5 @@ inline const std::vector<OutcomeRow>& OutcomeRows() {
   };
   return rows;
 }
+
+}  // namespace vantrel

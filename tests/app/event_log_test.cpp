@@ -10,6 +10,8 @@
 #include "app/MemoryWindow.h"
 #include "text/TextOps.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr ControlId kLog = ControlId::编辑框_日志1;

@@ -9,6 +9,8 @@
 #include "platform/gui/MainWindow.h"
 #include "support/PumpUntil.h"
 
+using namespace vantrel;
+
 namespace {
 
 struct TrackedWindow {

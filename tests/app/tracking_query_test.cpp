@@ -9,6 +9,8 @@
 #include "platform/com/Com.h"
 #include "support/TestServer.h"
 
+using namespace vantrel;
+
 namespace {
 
 constexpr const char* kTraceQuery =

@@ -20,6 +20,8 @@
 #include "support/TestPki.h"
 #include "support/TestServer.h"
 
+using namespace vantrel;
+
 namespace {
 
 using Arguments = std::vector<std::string>;

@@ -8,6 +8,8 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/com/Com.h"
 
+using namespace vantrel;
+
 namespace {
 
 ByteSet Bytes(std::string_view text) {

@@ -13,6 +13,8 @@
 #include "support/Gbk.h"
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 // A line of /proc/self/status ("VmRSS", "VmHWM") in bytes; 0 when absent.
 inline std::int64_t StatusBytes(const std::string& key) {
   std::ifstream status("/proc/self/status");
@@ -90,3 +92,5 @@ inline Fetched ViaWinInet(const std::string& url, WinInetFetchParams params = {}
   got.body.assign(reinterpret_cast<const char*>(body.data()), body.size());
   return got;
 }
+
+}  // namespace vantrel

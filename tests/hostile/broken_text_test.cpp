@@ -11,6 +11,8 @@
 #include "platform/com/ComObject.h"
 #include "script/RegexObject.h"
 
+using namespace vantrel;
+
 namespace {
 
 ByteSet Bytes(std::string_view text) {

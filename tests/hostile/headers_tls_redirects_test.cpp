@@ -12,6 +12,8 @@
 #include "support/TestServer.h"
 #include "text/TextOps.h"
 
+using namespace vantrel;
+
 namespace {
 
 class HostileAnswer : public testing::Test {

@@ -15,6 +15,8 @@
 #include "support/StackAnswers.h"
 #include "support/TestServer.h"
 
+using namespace vantrel;
+
 namespace {
 
 struct HostileScript {

@@ -10,6 +10,8 @@
 #include "platform/net/HttpTransfer.h"
 #include "support/TestServer.h"
 
+using namespace vantrel;
+
 namespace {
 
 using Client = std::function<Fetched(const std::string&)>;

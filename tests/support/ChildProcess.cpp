@@ -11,6 +11,8 @@
 
 extern char** environ;
 
+namespace vantrel {
+
 namespace {
 
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& added) {
@@ -124,3 +126,5 @@ ChildRun RunChild(const std::vector<std::string>& argv, std::chrono::seconds lim
                   const std::vector<std::string>& environment) {
   return FinishChild(StartChild(argv, environment), limit);
 }
+
+}  // namespace vantrel

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 struct ChildRun {
   // The wait status; -1 when the child could not start or ran past the limit
   // (it is then killed).
@@ -39,3 +41,5 @@ ChildRun FinishChild(const StartedChild& child, std::chrono::seconds limit);
 // StartChild and FinishChild in one.
 ChildRun RunChild(const std::vector<std::string>& argv, std::chrono::seconds limit,
                   const std::vector<std::string>& environment = {});
+
+}  // namespace vantrel

@@ -5,6 +5,10 @@
 
 #include "platform/codepage/CodePage.h"
 
+namespace vantrel {
+
 inline TextValue Gbk(std::string_view utf8) {
   return GbkFromUtf8(utf8);
 }
+
+}  // namespace vantrel

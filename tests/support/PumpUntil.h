@@ -6,6 +6,8 @@
 #include <functional>
 #include <thread>
 
+namespace vantrel {
+
 // Processes the GUI thread's events until `done` holds; false after the time-out.
 inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
   QElapsedTimer timer;
@@ -22,3 +24,5 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) 
 inline void PumpFor(int ms) {
   PumpUntil([] { return false; }, ms);
 }
+
+}  // namespace vantrel

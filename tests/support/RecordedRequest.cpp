@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+namespace vantrel {
+
 namespace {
 
 std::string_view Trim(std::string_view text) {
@@ -58,3 +60,5 @@ bool ParseRequestHead(std::string_view head, RecordedRequest& request) {
   }
   return true;
 }
+
+}  // namespace vantrel

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace vantrel {
+
 struct RecordedRequest {
   std::string raw;          // the exact bytes received: head and body
   std::string requestLine;  // as sent, without its CR LF (a "//" path stays as it is)
@@ -26,3 +28,5 @@ struct RecordedRequest {
 // Splits a complete head (up to and including the empty line) into the parts
 // above; raw and body are left to the caller. False when it is not a request.
 bool ParseRequestHead(std::string_view head, RecordedRequest& request);
+
+}  // namespace vantrel

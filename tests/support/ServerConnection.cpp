@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <thread>
 
+namespace vantrel {
+
 namespace {
 
 constexpr std::size_t kMaxHead = 1 << 20;
@@ -163,3 +165,5 @@ void ServerConnection::Close() {
   ::close(fd_);
   open_ = false;
 }
+
+}  // namespace vantrel

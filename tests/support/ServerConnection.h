@@ -15,6 +15,8 @@
 
 #include "support/RecordedRequest.h"
 
+namespace vantrel {
+
 class ServerConnection {
  public:
   // Takes ownership of fd (and ssl, when not null).
@@ -64,3 +66,5 @@ class ServerConnection {
   std::mutex closeMutex_;  // Interrupt() must not touch a closed descriptor
   std::atomic<bool> open_ = true;
 };
+
+}  // namespace vantrel

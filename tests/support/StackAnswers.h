@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 struct StackAnswer {
   const char* name;
   std::string text;  // a script expression or statement
@@ -42,3 +44,5 @@ inline const std::vector<StackAnswer>& StackAnswers() {
   }();
   return answers;
 }
+
+}  // namespace vantrel

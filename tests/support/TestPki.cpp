@@ -15,6 +15,8 @@
 
 #include "platform/net/HttpTransfer.h"
 
+namespace vantrel {
+
 namespace {
 
 struct KeyAndCert {
@@ -155,3 +157,5 @@ void TrustTestCa() {
   if (!SetExtraTrustedCaFile(TestCaPemPath()))
     Die("trusting the test CA");
 }
+
+}  // namespace vantrel

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace vantrel {
+
 enum class TestCertKind {
   Good,       // 127.0.0.1 and localhost, valid now, signed by the test CA
   WrongHost,  // valid and signed by the test CA, but for wrong-host.invalid only
@@ -26,3 +28,5 @@ const std::string& TestCaPemPath();
 const TestCertFiles& TestServerCertificate(TestCertKind kind);
 // Makes every later TLS exchange of the process trust the test CA.
 void TrustTestCa();
+
+}  // namespace vantrel

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace vantrel {
+
 namespace {
 
 std::string Base64(const std::string& text) {
@@ -147,3 +149,5 @@ void TestProxy::Relay(const RecordedRequest& request, ServerConnection& client) 
     Pipe(client, server);
   ::close(server);
 }
+
+}  // namespace vantrel

@@ -20,6 +20,8 @@
 
 #include "support/TestServer.h"
 
+namespace vantrel {
+
 class TestProxy {
  public:
   TestProxy();
@@ -43,3 +45,5 @@ class TestProxy {
   std::optional<std::string> expectedAuthorization_;
   TestServer server_;  // last: its threads call Relay, which reads the members above
 };
+
+}  // namespace vantrel

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace vantrel {
+
 namespace {
 
 constexpr int kIdleMs = 30'000;
@@ -302,3 +304,5 @@ bool CanBindIpv6Loopback() {
   ::close(fd);
   return true;
 }
+
+}  // namespace vantrel

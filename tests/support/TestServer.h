@@ -32,6 +32,8 @@
 #include "support/ServerConnection.h"
 #include "support/TestPki.h"
 
+namespace vantrel {
+
 struct Reply {
   int status = 200;
   std::string reason = "OK";  // every member has an initializer, so {.body = ...} builds cleanly
@@ -123,3 +125,5 @@ class TestServer {
 int UnusedLoopbackPort();
 // False on a machine without IPv6 loopback.
 bool CanBindIpv6Loopback();
+
+}  // namespace vantrel

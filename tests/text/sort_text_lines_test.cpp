@@ -8,6 +8,8 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/Collation.h"
 
+using namespace vantrel;
+
 namespace {
 
 TEST(SortTextLines, SortsTimeStampedLinesNewestFirst) {

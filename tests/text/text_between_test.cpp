@@ -4,6 +4,8 @@
 
 #include "platform/codepage/CodePage.h"
 
+using namespace vantrel;
+
 namespace {
 
 struct Case {

@@ -4,6 +4,8 @@
 
 #include "platform/codepage/CodePage.h"
 
+using namespace vantrel;
+
 namespace {
 
 // 0xB0 0x41 is one GBK character whose trail byte is an ASCII 'A'.

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <string_view>
 
+namespace vantrel {
+
 namespace {
 
 constexpr int kMaxGeneratedEvents = 20000;
@@ -191,3 +193,5 @@ bool GeneratedDemoCase(const std::string& number, DemoCase& out) {
   out = MakeCase(trace);
   return true;
 }
+
+}  // namespace vantrel

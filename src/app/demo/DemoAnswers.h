@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
+
 // One number the demo service knows.
 struct DemoCase {
   // The courier code detection gives and the trace path must carry.
@@ -62,3 +64,5 @@ std::string DemoUnknownTraceAnswer(const std::string& code, const std::string& n
 std::map<std::string, DemoCase> DemoCatalogue();
 // VTE<n>: n generated events; false for any other number.
 bool GeneratedDemoCase(const std::string& number, DemoCase& out);
+
+}  // namespace vantrel

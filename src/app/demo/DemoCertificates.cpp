@@ -7,6 +7,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+namespace vantrel {
+
 namespace {
 
 using Key = std::shared_ptr<EVP_PKEY>;
@@ -114,3 +116,5 @@ bool MakeDemoCertificates(DemoCertificates& out) {
   out.caPem = std::move(caPem);
   return true;
 }
+
+}  // namespace vantrel

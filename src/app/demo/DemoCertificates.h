@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace vantrel {
+
 struct DemoCertificates {
   std::shared_ptr<X509> serverCertificate;
   std::shared_ptr<EVP_PKEY> serverKey;
@@ -19,3 +21,5 @@ struct DemoCertificates {
 
 // False when OpenSSL cannot make the keys or certificates.
 bool MakeDemoCertificates(DemoCertificates& out);
+
+}  // namespace vantrel

@@ -10,6 +10,8 @@
 
 #include "app/demo/DemoCertificates.h"
 
+namespace vantrel {
+
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
@@ -176,3 +178,5 @@ int DemoService::TraceRequestCount() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->traceRequests;
 }
+
+}  // namespace vantrel

@@ -11,6 +11,8 @@
 
 #include "app/demo/DemoAnswers.h"
 
+namespace vantrel {
+
 class DemoService {
  public:
   // Knows the numbers of DemoCatalogue() and the generated ones.
@@ -39,3 +41,5 @@ class DemoService {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace vantrel

@@ -7,6 +7,8 @@
 
 #include "platform/net/HttpTransfer.h"
 
+namespace vantrel {
+
 bool TrustPemText(const std::string& pem) {
   std::string path = (std::filesystem::temp_directory_path() / "vantrel-ca-XXXXXX").string();
   const int fd = mkstemp(path.data());
@@ -19,3 +21,5 @@ bool TrustPemText(const std::string& pem) {
   std::remove(path.c_str());
   return trusted;
 }
+
+}  // namespace vantrel

@@ -5,5 +5,9 @@
 
 #include <string>
 
+namespace vantrel {
+
 // False when no certificate could be read from `pem`.
 bool TrustPemText(const std::string& pem);
+
+}  // namespace vantrel

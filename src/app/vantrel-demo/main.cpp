@@ -19,6 +19,7 @@
 #include "platform/gui/MainWindow.h"
 #include "platform/gui/Screenshot.h"
 
+namespace vantrel {
 namespace {
 
 std::string Environment(const char* name) {
@@ -27,6 +28,9 @@ std::string Environment(const char* name) {
 }
 
 }  // namespace
+}  // namespace vantrel
+
+using namespace vantrel;
 
 int main(int argc, char** argv) {
   // Lives until the process ends: the window never returns.

@@ -12,6 +12,8 @@
 #include "platform/components/ScriptHostProtocol.h"
 #include "platform/components/ScriptSandbox.h"
 
+using namespace vantrel;
+
 int main(int argc, char** argv) {
   constexpr int kSocket = 3;
   // The C library has read its one setting from the environment already.

@@ -13,6 +13,8 @@
 #include "platform/codepage/CodePage.h"
 #include "text/TextOps.h"
 
+namespace vantrel {
+
 namespace {
 
 std::string JsonString(std::string_view utf8) {
@@ -230,3 +232,5 @@ int RunTrackCommand(int argc, const char* const* argv, std::ostream& out, std::o
   out.flush();
   return TrackExitCode(result.status);
 }
+
+}  // namespace vantrel

@@ -16,6 +16,8 @@
 
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 struct TrackOptions {
   std::string detectionHost;  // empty: not given
   std::string traceHost;
@@ -51,3 +53,5 @@ int TrackExitCode(const TextValue& status);
 
 // The whole command; needs an application object for the script engine.
 int RunTrackCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+}  // namespace vantrel

@@ -4,6 +4,8 @@
 
 #include "app/vantrel-track/TrackCommand.h"
 
+using namespace vantrel;
+
 int main(int argc, char** argv) {
   // The script engine needs an application object.
   QCoreApplication application(argc, argv);

@@ -3,6 +3,7 @@
 #include "app/QueryWindow.h"
 #include "app/TrackingQuery.h"
 
+namespace vantrel {
 namespace {
 
 // The query each accepted click runs on its own worker thread.
@@ -11,6 +12,9 @@ void TrackingQuery(WindowControls& controls) {
 }
 
 }  // namespace
+}  // namespace vantrel
+
+using namespace vantrel;
 
 int main(int argc, char** argv) {
   return RunQueryWindow(argc, argv, TrackingQuery);

@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+namespace vantrel {
+
 // The run of ASCII at the start of `from`, at most `size` long, copied
 // into `to`; returns its length (at least 1 if from[0] is ASCII and size > 0).
 inline std::size_t WidenAscii(const std::uint8_t* from, std::size_t size, char16_t* to) {
@@ -41,3 +43,5 @@ inline std::size_t NarrowAscii(const char16_t* from, std::size_t size, char* to)
   for (; i < size && from[i] < 0x80; ++i) to[i] = static_cast<char>(from[i]);
   return i;
 }
+
+}  // namespace vantrel

@@ -10,6 +10,8 @@
 
 #include "platform/codepage/GbkTable.h"
 
+namespace vantrel {
+
 namespace {
 
 struct ConverterCloser {
@@ -176,3 +178,5 @@ std::string Utf8FromGbk(std::string_view text) {
   out.resize(static_cast<std::size_t>(n));
   return out;
 }
+
+}  // namespace vantrel

@@ -10,6 +10,8 @@
 
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 // UTF-16LE bytes of `text` followed by one NUL character; empty for empty.
 ByteSet GbkToUtf16(const TextValue& text);
 // The UTF-16LE characters of `wide` up to the first NUL, in GBK. A base
@@ -23,3 +25,5 @@ TextValue WideToGbk(std::u16string_view wide);
 // to UTF-8 terminals. Keep a literal's result in a static: convert it once.
 TextValue GbkFromUtf8(std::string_view utf8);
 std::string Utf8FromGbk(std::string_view text);
+
+}  // namespace vantrel

@@ -6,6 +6,8 @@
 
 #include "platform/codepage/CodePage.h"
 
+namespace vantrel {
+
 namespace {
 
 struct CollatorCloser {
@@ -27,17 +29,6 @@ UCollator* Collator() {
 
 }  // namespace
 
-int lstrcmpA(const char* lpString1, const char* lpString2) {
-  std::u16string a = GbkToWide(lpString1 ? lpString1 : "");
-  std::u16string b = GbkToWide(lpString2 ? lpString2 : "");
-  UCollator* c = Collator();
-  if (c == nullptr)
-    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
-  UCollationResult r = ucol_strcoll(c, a.data(), static_cast<int32_t>(a.size()), b.data(),
-                                    static_cast<int32_t>(b.size()));
-  return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
-}
-
 std::string CollationKey(const TextValue& text) {
   std::u16string wide = GbkToWide(text);
   UCollator* c = Collator();
@@ -54,4 +45,18 @@ std::string CollationKey(const TextValue& text) {
     }
     key.resize(static_cast<std::size_t>(n));
   }
+}
+
+}  // namespace vantrel
+
+// The Windows name stays global, as the platform declares it.
+int lstrcmpA(const char* lpString1, const char* lpString2) {
+  std::u16string a = vantrel::GbkToWide(lpString1 ? lpString1 : "");
+  std::u16string b = vantrel::GbkToWide(lpString2 ? lpString2 : "");
+  UCollator* c = vantrel::Collator();
+  if (c == nullptr)
+    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+  UCollationResult r = ucol_strcoll(c, a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                    static_cast<int32_t>(b.size()));
+  return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
 }

@@ -14,6 +14,8 @@
 #include "platform/codepage/Ascii.h"
 #include "platform/codepage/IcuSubstitute.h"
 
+namespace vantrel {
+
 namespace {
 
 struct ConverterCloser {
@@ -277,3 +279,5 @@ void AppendUtf16AsGbk(std::u16string_view wide, std::string& out) {
 void AppendUtf16AsGbk(std::u16string_view wide, std::vector<std::uint8_t>& out) {
   AppendGbk(wide, out);
 }
+
+}  // namespace vantrel

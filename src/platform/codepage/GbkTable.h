@@ -17,6 +17,8 @@
 
 typedef struct UConverter UConverter;
 
+namespace vantrel {
+
 // A new ICU converter for GBK: code page 936 with best-fit fallbacks and
 // "?" as the substitute; null if ICU lacks it. The caller closes it.
 UConverter* OpenGbkConverter();
@@ -41,3 +43,5 @@ void EncodeGbk(const char16_t*& source, const char16_t* end, char*& target, char
 void AppendGbkAsUtf16(std::string_view gbk, std::u16string& out);
 void AppendUtf16AsGbk(std::u16string_view wide, std::string& out);
 void AppendUtf16AsGbk(std::u16string_view wide, std::vector<std::uint8_t>& out);
+
+}  // namespace vantrel

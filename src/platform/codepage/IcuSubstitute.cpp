@@ -3,6 +3,8 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
+namespace vantrel {
+
 namespace {
 
 void WriteSubstitute(const void*, UConverterFromUnicodeArgs* args, const UChar*, int32_t, UChar32,
@@ -19,3 +21,5 @@ void SubstituteEveryMissingCharacter(UConverter* converter) {
   UErrorCode status = U_ZERO_ERROR;
   ucnv_setFromUCallBack(converter, WriteSubstitute, nullptr, nullptr, nullptr, &status);
 }
+
+}  // namespace vantrel

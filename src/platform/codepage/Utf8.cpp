@@ -6,6 +6,8 @@
 
 #include "platform/codepage/Ascii.h"
 
+namespace vantrel {
+
 namespace {
 
 bool IsContinuation(std::uint8_t b) {
@@ -59,3 +61,5 @@ void DecodeWellFormedUtf8(const char*& source, const char* end, char16_t*& targe
   source = reinterpret_cast<const char*>(s);
   target = d;
 }
+
+}  // namespace vantrel

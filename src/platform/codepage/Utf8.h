@@ -1,6 +1,8 @@
 // Well-formed UTF-8 to UTF-16 without a converter, for the common case.
 #pragma once
 
+namespace vantrel {
+
 // Converts from *source towards end while the bytes are well-formed UTF-8
 // (the Unicode table of well-formed byte sequences: no overlong forms, no
 // surrogates, nothing above U+10FFFF) and *target has room, and moves both
@@ -15,3 +17,5 @@ void DecodeWellFormedUtf8(const char*& source, const char* end, char16_t*& targe
 inline bool StartsUtf8Sequence(unsigned char b) {
   return b < 0x80 || (b >= 0xC2 && b <= 0xF4);
 }
+
+}  // namespace vantrel

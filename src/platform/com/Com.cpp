@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+namespace vantrel {
 namespace {
 
 thread_local int nesting = 0;
@@ -19,6 +20,10 @@ Registry& TheRegistry() {
 }
 
 }  // namespace
+}  // namespace vantrel
+
+// The Windows names stay global, as the platform declares them.
+using namespace vantrel;
 
 long CoInitialize(void*) {
   return nesting++ == 0 ? S_OK : S_FALSE;
@@ -28,6 +33,8 @@ void CoUninitialize() {
   if (nesting > 0)
     --nesting;
 }
+
+namespace vantrel {
 
 int ComNestingCount() {
   return nesting;
@@ -59,3 +66,5 @@ std::shared_ptr<Dispatch> CreateComponent(std::u16string_view progId) {
   }
   return factory ? factory() : nullptr;
 }
+
+}  // namespace vantrel

@@ -18,6 +18,9 @@ inline constexpr long S_FALSE = 1;
 long CoInitialize(void* pvReserved);
 // Leaves one level; below zero it does nothing.
 void CoUninitialize();
+
+namespace vantrel {
+
 // The calling thread's nesting count.
 int ComNestingCount();
 
@@ -27,3 +30,5 @@ void RegisterComponent(std::u16string_view progId, ComponentFactory factory);
 // Null when the ProgID is unknown, the factory fails, or the thread has not
 // entered COM.
 std::shared_ptr<Dispatch> CreateComponent(std::u16string_view progId);
+
+}  // namespace vantrel

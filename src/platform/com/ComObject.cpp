@@ -3,6 +3,8 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/com/Com.h"
 
+namespace vantrel {
+
 namespace {
 
 // Member names are nearly always short ASCII: widen those without a
@@ -80,3 +82,5 @@ bool ComObject::CallBool(const TextValue& name, std::initializer_list<Variant> a
 ComObject ComObject::CallObject(const TextValue& name, std::initializer_list<Variant> args) const {
   return ComObject(Call(name, args).Object());
 }
+
+}  // namespace vantrel

@@ -12,6 +12,8 @@
 #include "platform/com/Dispatch.h"
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 class ComObject {
  public:
   ComObject() = default;
@@ -36,3 +38,5 @@ class ComObject {
  private:
   std::shared_ptr<Dispatch> object_;
 };
+
+}  // namespace vantrel

@@ -8,6 +8,8 @@
 #include "platform/com/Variant.h"
 #include "text/ByteRules.h"
 
+namespace vantrel {
+
 enum class DispatchKind {
   Call,  // a method, or a property read (arguments index it)
   Put,   // a property write: the one argument is the value
@@ -27,3 +29,5 @@ class Dispatch {
 inline bool SameName(std::u16string_view a, std::u16string_view b) {
   return EqualsIgnoringAsciiCase(a, b);
 }
+
+}  // namespace vantrel

@@ -7,6 +7,8 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/com/Dispatch.h"
 
+namespace vantrel {
+
 Variant::Variant(std::shared_ptr<Dispatch> object)
     : type_(object ? Type::Object : Type::Empty), object_(std::move(object)) {}
 
@@ -185,3 +187,5 @@ bool Variant::ToBool() const {
       return false;
   }
 }
+
+}  // namespace vantrel

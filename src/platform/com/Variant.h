@@ -15,6 +15,8 @@
 
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 class Dispatch;
 
 class Variant {
@@ -62,3 +64,5 @@ class Variant {
   std::shared_ptr<ByteSet> bytes_;  // never changed once made: copies share it
   std::shared_ptr<Dispatch> object_;
 };
+
+}  // namespace vantrel

@@ -13,6 +13,8 @@
 #include "platform/components/Components.h"
 #include "text/ByteRules.h"
 
+namespace vantrel {
+
 namespace {
 
 constexpr int adTypeBinary = 1;
@@ -410,3 +412,5 @@ class Stream : public Dispatch {
 std::shared_ptr<Dispatch> CreateAdodbStream() {
   return std::make_shared<Stream>();
 }
+
+}  // namespace vantrel

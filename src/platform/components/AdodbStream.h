@@ -22,3 +22,5 @@
 // byte sequences and goes on; encoding writes the best-fit character, else
 // "?", for a character the charset lacks.
 #pragma once
+
+namespace vantrel {}  // namespace vantrel

@@ -7,9 +7,13 @@
 
 #include "platform/com/Dispatch.h"
 
+namespace vantrel {
+
 // "Adodb.Stream": a byte stream with a text view in a charset.
 std::shared_ptr<Dispatch> CreateAdodbStream();
 // "VBScript.RegExp": regular expressions over UTF-16 text.
 std::shared_ptr<Dispatch> CreateVbsRegExp();
 // "MSScriptControl.ScriptControl": a sandboxed JavaScript engine.
 std::shared_ptr<Dispatch> CreateScriptControl();
+
+}  // namespace vantrel

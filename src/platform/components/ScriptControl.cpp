@@ -5,6 +5,8 @@
 #include "platform/components/Components.h"
 #include "platform/components/ScriptHost.h"
 
+namespace vantrel {
+
 namespace {
 
 class ScriptControl : public Dispatch {
@@ -82,3 +84,5 @@ std::shared_ptr<Dispatch> CreateScriptControl() {
     return nullptr;
   return std::make_shared<ScriptControl>(std::move(host));
 }
+
+}  // namespace vantrel

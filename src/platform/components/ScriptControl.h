@@ -42,9 +42,13 @@
 
 #include "platform/com/Dispatch.h"
 
+namespace vantrel {
+
 inline constexpr int kScriptBudgetMs = 5000;
 inline constexpr int kScriptBudgetMsPerMiB = 800;
 inline constexpr std::int64_t kScriptMemoryCapBytes = std::int64_t{512} << 20;
 inline constexpr std::int64_t kScriptMemoryPerTextByte = 64;
 
 std::shared_ptr<Dispatch> CreateScriptControl();
+
+}  // namespace vantrel

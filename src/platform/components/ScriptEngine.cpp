@@ -18,6 +18,8 @@
 #include "platform/components/ScriptHostProtocol.h"
 #include "platform/components/ScriptSandbox.h"
 
+namespace vantrel {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -192,3 +194,5 @@ int ServeScripts(int fd) {
   }
   return 0;
 }
+
+}  // namespace vantrel

@@ -10,7 +10,11 @@
 // converting an object runs its own script.
 #pragma once
 
+namespace vantrel {
+
 // Sends an empty frame once the engine is made, then serves requests on
 // `fd` until end of file or a broken frame; the exit code for the host's
 // main(). Needs a QCoreApplication.
 int ServeScripts(int fd);
+
+}  // namespace vantrel

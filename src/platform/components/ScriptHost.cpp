@@ -19,6 +19,8 @@
 
 #include "platform/components/ScriptControl.h"
 
+namespace vantrel {
+
 namespace {
 
 constexpr const char* kHostName = "vantrel-script-host";
@@ -262,3 +264,5 @@ std::string ProbeScriptHostSandbox() {
     return {};
   return report;
 }
+
+}  // namespace vantrel

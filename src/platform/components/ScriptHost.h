@@ -19,6 +19,8 @@
 #include "platform/com/Variant.h"
 #include "platform/components/ScriptHostProtocol.h"
 
+namespace vantrel {
+
 class ScriptHost {
  public:
   enum class Outcome {
@@ -55,3 +57,5 @@ class ScriptHost {
 // Starts a host in its probe mode and returns what ProbeScriptSandbox
 // reported from inside it; empty when it could not start. For tests.
 std::string ProbeScriptHostSandbox();
+
+}  // namespace vantrel

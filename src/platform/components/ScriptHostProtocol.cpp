@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace vantrel {
+
 namespace {
 
 enum class Tag : char {
@@ -200,3 +202,5 @@ bool ReadScriptFrame(int fd, std::string& bytes, ScriptDeadline deadline) {
   bytes.resize(size);
   return ReadAll(fd, bytes.data(), size, deadline);
 }
+
+}  // namespace vantrel

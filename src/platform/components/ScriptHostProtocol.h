@@ -11,6 +11,8 @@
 
 #include "platform/com/Variant.h"
 
+namespace vantrel {
+
 struct ScriptRequest {
   bool wantValue = false;  // Eval: the value is converted and sent back
   int budgetMs = 0;        // the base budget; the host adds for the text's size
@@ -29,3 +31,5 @@ bool WriteScriptFrame(int fd, std::string_view bytes, ScriptDeadline deadline);
 bool ReadScriptFrame(int fd, std::string& bytes, ScriptDeadline deadline);
 
 inline constexpr std::uint32_t kMaxScriptFrameBytes = 1u << 30;
+
+}  // namespace vantrel

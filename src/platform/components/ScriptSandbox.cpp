@@ -18,6 +18,8 @@
 
 extern char** environ;
 
+namespace vantrel {
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -156,3 +158,5 @@ std::string ProbeScriptSandbox() {
     unlink(scratch);
   return report;
 }
+
+}  // namespace vantrel

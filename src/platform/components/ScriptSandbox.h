@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+namespace vantrel {
+
 // False when the parent is no longer `parent` or the filter cannot be
 // installed: the host must then exit.
 bool EnterScriptSandbox(pid_t parent);
@@ -27,3 +29,5 @@ void CapScriptMemory(std::int64_t growth);
 // Tries, from inside the sandbox, what it refuses and what it allows, one
 // line each ("name: ok" or "name: <errno name>"): for the sandbox's tests.
 std::string ProbeScriptSandbox();
+
+}  // namespace vantrel

@@ -11,6 +11,8 @@
 
 #include "platform/components/Components.h"
 
+namespace vantrel {
+
 namespace {
 
 struct CodeFree {
@@ -390,3 +392,5 @@ class RegExp : public Dispatch {
 std::shared_ptr<Dispatch> CreateVbsRegExp() {
   return std::make_shared<RegExp>();
 }
+
+}  // namespace vantrel

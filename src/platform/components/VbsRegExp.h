@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace vantrel {
+
 // Backtracking steps one attempt to find a match may take.
 inline constexpr std::uint32_t kRegExpMatchLimit = 10'000'000;
 // Nesting of backtracking points (interpreter only; JIT is bounded by its stack).
@@ -31,3 +33,5 @@ inline constexpr std::uint32_t kRegExpHeapLimitKiB = 64 * 1024;
 // The JIT stack of each component, in bytes.
 inline constexpr std::size_t kRegExpJitStackStart = 32 * 1024;
 inline constexpr std::size_t kRegExpJitStackMax = 1024 * 1024;
+
+}  // namespace vantrel

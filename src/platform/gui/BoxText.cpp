@@ -5,6 +5,8 @@
 #include "platform/codepage/CodePage.h"
 #include "text/ByteRules.h"
 
+namespace vantrel {
+
 namespace {
 
 constexpr char16_t kCrPicture = u'\u240D';
@@ -160,3 +162,5 @@ int MultiLinePosition(const QTextDocument& document, int offset) {
   }
   return position;
 }
+
+}  // namespace vantrel

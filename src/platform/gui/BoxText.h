@@ -14,6 +14,8 @@
 
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 QString SingleLineToQt(const TextValue& text);
 TextValue SingleLineFromQt(const QString& text);
 
@@ -41,3 +43,5 @@ std::optional<BoxEdit> MultiLineEdit(std::string_view before, std::string_view a
 // as two characters) as a position in the box's document; an offset between
 // the CR and the LF of a break gives the end of the line.
 int MultiLinePosition(const QTextDocument& document, int offset);
+
+}  // namespace vantrel

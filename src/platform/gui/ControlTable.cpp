@@ -1,5 +1,7 @@
 #include "platform/gui/ControlTable.h"
 
+namespace vantrel {
+
 namespace {
 
 using enum ControlKind;
@@ -23,3 +25,5 @@ const ControlLayout kControls[] = {
 std::span<const ControlLayout> WindowControlTable() {
   return kControls;
 }
+
+}  // namespace vantrel

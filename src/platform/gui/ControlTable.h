@@ -7,6 +7,8 @@
 
 #include "platform/gui/WindowControls.h"
 
+namespace vantrel {
+
 enum class ControlKind { TransparentLabel, PictureBox, EditBox, MultiLineEditBox, PushButton };
 
 // "微软雅黑" (UTF-8); mapped to an installed CJK font when it is missing.
@@ -27,3 +29,5 @@ struct ControlLayout {
 };
 
 std::span<const ControlLayout> WindowControlTable();
+
+}  // namespace vantrel

@@ -12,6 +12,8 @@
 
 #include "platform/gui/BoxText.h"
 
+namespace vantrel {
+
 namespace {
 
 // A text that is not well-formed comes back as the box converted it.
@@ -220,3 +222,5 @@ void LogBox::SetSelectionStart(int offset) {
   edit_->setTextCursor(cursor);
   edit_->ensureCursorVisible();
 }
+
+}  // namespace vantrel

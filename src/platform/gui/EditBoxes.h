@@ -13,6 +13,8 @@
 class QLineEdit;
 class QPlainTextEdit;
 
+namespace vantrel {
+
 class EditBox {
  public:
   virtual ~EditBox() = default;
@@ -97,3 +99,5 @@ class LogBox final : public EditBox {
   // so that positions can be worked out from the bytes.
   bool aligned_ = true;
 };
+
+}  // namespace vantrel

@@ -13,6 +13,8 @@
 #include <sanitizer/tsan_interface.h>
 #endif
 
+namespace vantrel {
+
 namespace {
 
 // Qt's event queue is not instrumented for the thread sanitizer: tell it that
@@ -120,3 +122,5 @@ bool RunOnGuiThread(const std::function<void()>& work) {
   handover->finished.wait(lock, [&] { return handover->done; });
   return handover->ran;
 }
+
+}  // namespace vantrel

@@ -7,4 +7,8 @@
 
 #include <functional>
 
+namespace vantrel {
+
 bool RunOnGuiThread(const std::function<void()>& work);
+
+}  // namespace vantrel

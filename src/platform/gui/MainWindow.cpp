@@ -18,6 +18,8 @@
 #include "platform/gui/ControlTable.h"
 #include "platform/messages/ProcessEvents.h"
 
+namespace vantrel {
+
 namespace {
 
 // Once per process: where the window's font is not installed, a CJK font that
@@ -278,3 +280,5 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
   }
   QWidget::keyPressEvent(event);
 }
+
+}  // namespace vantrel

@@ -18,6 +18,8 @@
 
 class QLabel;
 
+namespace vantrel {
+
 class MainWindow final : public QWidget, public WindowHost {
  public:
   explicit MainWindow(WindowEvents events);
@@ -50,3 +52,5 @@ class MainWindow final : public QWidget, public WindowHost {
   QLabel* picture_ = nullptr;
   std::shared_ptr<QueryLink> link_;
 };
+
+}  // namespace vantrel

@@ -9,6 +9,8 @@
 
 #include "platform/gui/MainWindow.h"
 
+namespace vantrel {
+
 namespace {
 
 // The window's outer size: the client area of ControlTable and the dialog
@@ -49,3 +51,5 @@ void RunWindow(int argc, char** argv, const WindowEvents& events) {
   std::fflush(stderr);
   std::_Exit(0);
 }
+
+}  // namespace vantrel

@@ -10,6 +10,8 @@
 
 #include "platform/gui/WindowHost.h"
 
+namespace vantrel {
+
 struct WindowEvents {
   std::function<void(WindowHost&)> created;
   // The query button's click, and Enter in the tracking-number field.
@@ -19,3 +21,5 @@ struct WindowEvents {
 };
 
 [[noreturn]] void RunWindow(int argc, char** argv, const WindowEvents& events);
+
+}  // namespace vantrel

@@ -8,6 +8,8 @@
 
 #include "platform/gui/MainWindow.h"
 
+namespace vantrel {
+
 namespace {
 
 std::atomic<int> screenshotHolds{0};
@@ -59,3 +61,5 @@ void HoldScreenshot() {
 void ReleaseScreenshot() {
   --screenshotHolds;
 }
+
+}  // namespace vantrel

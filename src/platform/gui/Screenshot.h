@@ -9,8 +9,12 @@
 
 #include "platform/gui/WindowHost.h"
 
+namespace vantrel {
+
 // For WindowEvents::shown; `window` is the window RunWindow shows.
 void ScreenshotWhenSettled(WindowHost& window, const std::string& path);
 
 void HoldScreenshot();
 void ReleaseScreenshot();
+
+}  // namespace vantrel

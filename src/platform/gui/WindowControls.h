@@ -8,6 +8,8 @@
 
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 enum class ControlId {
   透明标签1,
   图片框4,
@@ -34,3 +36,5 @@ class WindowControls {
   // unchanged count that the text is still that one.
   virtual std::uint64_t UserEditCount(ControlId id) = 0;
 };
+
+}  // namespace vantrel

@@ -11,6 +11,8 @@
 #include "platform/gui/WindowControls.h"
 #include "text/TextTypes.h"
 
+namespace vantrel {
+
 using WorkerRoutine = std::function<void(WindowControls&)>;
 
 // Message box styles (buttons in the low four bits, the icon above them) and
@@ -37,3 +39,5 @@ class WindowHost : public WindowControls {
   // thread could be started.
   virtual bool StartThread(WorkerRoutine routine) = 0;
 };
+
+}  // namespace vantrel

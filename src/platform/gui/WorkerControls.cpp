@@ -2,6 +2,8 @@
 
 #include "platform/gui/GuiThreadCall.h"
 
+namespace vantrel {
+
 WindowControls* WorkerControls::Target() const {
   return link_->currentQuery == query_ ? link_->window : nullptr;
 }
@@ -44,3 +46,5 @@ std::uint64_t WorkerControls::UserEditCount(ControlId id) {
   });
   return count;
 }
+
+}  // namespace vantrel

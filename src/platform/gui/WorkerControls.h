@@ -10,6 +10,8 @@
 
 #include "platform/gui/WindowControls.h"
 
+namespace vantrel {
+
 // Shared by the window and its workers; read and written on the GUI thread only.
 struct QueryLink {
   WindowControls* window = nullptr;  // null once the window is gone
@@ -34,3 +36,5 @@ class WorkerControls final : public WindowControls {
   std::shared_ptr<QueryLink> link_;
   std::uint64_t query_;
 };
+
+}  // namespace vantrel

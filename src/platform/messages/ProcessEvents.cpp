@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace vantrel {
+
 namespace {
 
 std::atomic<MessagePump> installed{nullptr};
@@ -16,3 +18,5 @@ void ProcessEvents() {
 void InstallMessagePump(MessagePump pump) {
   installed.store(pump, std::memory_order_release);
 }
+
+}  // namespace vantrel

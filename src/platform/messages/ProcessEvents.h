@@ -4,8 +4,12 @@
 // nothing. Safe on any thread.
 #pragma once
 
+namespace vantrel {
+
 void ProcessEvents();
 
 using MessagePump = void (*)();
 // Replaces the dispatcher; nullptr removes it.
 void InstallMessagePump(MessagePump pump);
+
+}  // namespace vantrel

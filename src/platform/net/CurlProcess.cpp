@@ -13,6 +13,8 @@
 
 #include "platform/net/HttpTransfer.h"
 
+namespace vantrel {
+
 namespace {
 
 std::once_flag curlOnce;
@@ -127,3 +129,5 @@ void ClearProcessCookies() {
   curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL");
   curl_easy_cleanup(easy);
 }
+
+}  // namespace vantrel

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace vantrel {
+
 // Runs curl_global_init exactly once, whichever thread asks first.
 void EnsureCurlReady();
 
@@ -19,3 +21,5 @@ CURLSH* ProcessCookieShare();
 // context set-up, so the system's certificates stay trusted as well). The
 // handle must keep the returned token for as long as it may connect.
 std::shared_ptr<const void> ApplyExtraTrust(CURL* easy);
+
+}  // namespace vantrel

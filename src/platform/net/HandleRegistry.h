@@ -10,6 +10,8 @@
 #include <mutex>
 #include <unordered_map>
 
+namespace vantrel {
+
 template <typename Base>
 class HandleRegistry {
  public:
@@ -55,3 +57,5 @@ class HandleRegistry {
     return *state;
   }
 };
+
+}  // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace vantrel {
+
 namespace {
 
 std::size_t FindColon(std::string_view line) {
@@ -55,3 +57,5 @@ std::string EscapeObjectName(std::string_view objectName, unsigned char escapeFr
   }
   return target;
 }
+
+}  // namespace vantrel

@@ -10,6 +10,8 @@
 
 #include "text/ByteRules.h"
 
+namespace vantrel {
+
 // True when a header line (or a value) holds no CR, LF, NUL, DEL or other
 // control byte: any of them could end the line or start another. TAB is
 // whitespace in a value and does not count.
@@ -35,3 +37,5 @@ std::string_view HeaderLineValue(std::string_view line, std::string_view blanks)
 // `escapeFrom` or above percent-escaped. Control bytes below 0x20 stay as
 // they are, so that the transport refuses the request rather than send them.
 std::string EscapeObjectName(std::string_view objectName, unsigned char escapeFrom);
+
+}  // namespace vantrel

@@ -9,6 +9,8 @@
 
 #include "platform/net/CurlProcess.h"
 
+namespace vantrel {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -717,3 +719,5 @@ BodyState HttpTransfer::BodyStatus() const {
 HttpError HttpTransfer::Error() const {
   return state_->error;
 }
+
+}  // namespace vantrel

@@ -36,6 +36,8 @@
 
 #include "platform/net/HttpText.h"
 
+namespace vantrel {
+
 inline constexpr long kDefaultConnectTimeoutMs = 60'000;  // resolve + connect (+ TLS, proxy)
 inline constexpr long kDefaultSendTimeoutMs = 30'000;     // longest idle while sending
 inline constexpr long kDefaultReceiveTimeoutMs = 30'000;  // longest idle while receiving
@@ -149,3 +151,5 @@ std::size_t MaxBodyBytes();
 
 // Empties the process-wide cookie store.
 void ClearProcessCookies();
+
+}  // namespace vantrel

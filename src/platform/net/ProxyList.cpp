@@ -5,6 +5,8 @@
 
 #include "text/ByteRules.h"
 
+namespace vantrel {
+
 namespace {
 
 std::string Address(std::string_view value, ProxyListRules rules) {
@@ -60,3 +62,5 @@ std::string ProxyForScheme(std::string_view proxyList, std::string_view scheme,
   }
   return forScheme ? *forScheme : forAll.value_or(std::string());
 }
+
+}  // namespace vantrel

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace vantrel {
+
 enum class ProxyListRules {
   // The first entry for the scheme or for every scheme wins; an entry that
   // names no host is passed over; any "scheme://" before the host goes.
@@ -22,3 +24,5 @@ enum class ProxyListRules {
 // "host:port" for a request to `scheme` ("http" or "https"); empty: direct.
 std::string ProxyForScheme(std::string_view proxyList, std::string_view scheme,
                            ProxyListRules rules);
+
+}  // namespace vantrel

@@ -15,6 +15,7 @@
 #include "platform/net/ProxyList.h"
 #include "platform/winhttp/WinHttpHook.h"
 
+namespace vantrel {
 namespace {
 
 enum class Kind { Session, Connection, Request };
@@ -125,6 +126,10 @@ bool FailsTheSend(HttpError error) {
 }
 
 }  // namespace
+}  // namespace vantrel
+
+// The Windows names stay global, as the platform declares them.
+using namespace vantrel;
 
 bool WinHttpCheckPlatform() {
   return !MustFail(WinHttpOperation::CheckPlatform);

@@ -5,6 +5,7 @@
 #include "platform/winhttp/WinHttpHook.h"
 #include "text/ByteRules.h"
 
+namespace vantrel {
 namespace {
 
 // Points a requested component (non-zero length) into the URL.
@@ -37,6 +38,10 @@ bool ParsePort(std::u16string_view text, INTERNET_PORT fallback, INTERNET_PORT* 
 }
 
 }  // namespace
+}  // namespace vantrel
+
+// The Windows names stay global, as the platform declares them.
+using namespace vantrel;
 
 bool WinHttpCrackUrl(const char16_t* pwszUrl, DWORD dwUrlLength, DWORD dwFlags,
                      URL_COMPONENTS* lpUrlComponents) {

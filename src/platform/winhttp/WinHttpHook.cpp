@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+namespace vantrel {
+
 namespace {
 
 std::atomic<WinHttpHook> installed{nullptr};
@@ -15,3 +17,5 @@ void InstallWinHttpHook(WinHttpHook hook) {
 WinHttpHook InstalledWinHttpHook() {
   return installed.load(std::memory_order_acquire);
 }
+
+}  // namespace vantrel

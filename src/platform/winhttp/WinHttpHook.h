@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace vantrel {
+
 enum class WinHttpOperation {
   CheckPlatform,
   CrackUrl,
@@ -40,3 +42,5 @@ bool MustFail(WinHttpOperation operation, Arguments arguments) {
 inline bool MustFail(WinHttpOperation operation) {
   return MustFail(operation, [] { return std::string(); });
 }
+
+}  // namespace vantrel

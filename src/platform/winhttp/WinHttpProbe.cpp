@@ -2,6 +2,8 @@
 
 #include <map>
 
+namespace vantrel {
+
 namespace {
 
 struct ProbeState {
@@ -44,3 +46,5 @@ void WinHttpRecordCalls(std::vector<WinHttpCall>* sink) {
   InstallWinHttpHook(CallMustFail);
   State().sink = sink;
 }
+
+}  // namespace vantrel

@@ -9,6 +9,8 @@
 
 #include "platform/winhttp/WinHttpHook.h"
 
+namespace vantrel {
+
 // The call of `operation` that follows `skip` calls of it fails once, as the
 // platform reports a failure (false or NULL), without doing its work.
 void WinHttpFailCall(WinHttpOperation operation, int skip = 0);
@@ -21,3 +23,5 @@ struct WinHttpCall {
 };
 // Appends a record of every later call to `sink`; nullptr stops recording.
 void WinHttpRecordCalls(std::vector<WinHttpCall>* sink);
+
+}  // namespace vantrel

@@ -6,6 +6,8 @@
 #include "platform/net/ProxyList.h"
 #include "text/ByteRules.h"
 
+namespace vantrel {
+
 namespace {
 
 // "*" matches any run; iterative with one back-track point, so a hostile
@@ -58,3 +60,5 @@ std::string ProxyForRequest(std::string_view proxyList, std::string_view bypassL
     return std::string();
   return ProxyForScheme(proxyList, scheme, ProxyListRules::WinInet);
 }
+
+}  // namespace vantrel

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace vantrel {
+
 // "host:port" of the proxy for a request to `scheme` ("http" or "https") on
 // `host`, or empty for a direct connection. `proxyList` holds entries split
 // by blanks or ";", each "host[:port]" or "scheme=host[:port]"; an entry for
@@ -14,3 +16,5 @@
 // is ignored.
 std::string ProxyForRequest(std::string_view proxyList, std::string_view bypassList,
                             std::string_view scheme, std::string_view host);
+
+}  // namespace vantrel

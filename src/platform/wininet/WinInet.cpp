@@ -14,6 +14,7 @@
 #include "platform/net/HttpTransfer.h"
 #include "platform/wininet/InternetProxyList.h"
 
+namespace vantrel {
 namespace {
 
 std::atomic<long> defaultConnectTimeoutMs{0};
@@ -123,6 +124,10 @@ bool EndsOnHttps(const HttpTransfer& transfer) {
 }
 
 }  // namespace
+}  // namespace vantrel
+
+// The Windows names stay global, as the platform declares them.
+using namespace vantrel;
 
 HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR proxyBypass,
                         DWORD /*flags*/) {
@@ -237,7 +242,11 @@ BOOL InternetCloseHandle(HINTERNET handle) {
   return Handles::Remove(handle) ? 1 : 0;
 }
 
+namespace vantrel {
+
 void SetInternetDefaultTimeouts(long connectTimeoutMs, long receiveTimeoutMs) {
   defaultConnectTimeoutMs = connectTimeoutMs;
   defaultReceiveTimeoutMs = receiveTimeoutMs;
 }
+
+}  // namespace vantrel

@@ -101,7 +101,11 @@ BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, void* buffer, DWORD* buf
 // Nonzero when `handle` was open; a null or already closed handle gives 0.
 BOOL InternetCloseHandle(HINTERNET handle);
 
+namespace vantrel {
+
 // Not a platform operation: the default time-outs of handles opened later
 // (milliseconds, 0 restores the stand-in's defaults). For tests that must not
 // wait 30 s for an idle server.
 void SetInternetDefaultTimeouts(long connectTimeoutMs, long receiveTimeoutMs);
+
+}  // namespace vantrel

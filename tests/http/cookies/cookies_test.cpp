@@ -3,6 +3,8 @@
 #include "http/Cookies.h"
 #include "platform/codepage/CodePage.h"
 
+using namespace vantrel;
+
 namespace {
 
 struct MergeCase {

@@ -4,6 +4,8 @@
 
 #include "http/Url.h"
 
+using namespace vantrel;
+
 namespace {
 
 struct SplitCase {

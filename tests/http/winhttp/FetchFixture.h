@@ -9,6 +9,8 @@
 #include "platform/winhttp/WinHttpProbe.h"
 #include "support/RecordedRequest.h"
 
+namespace vantrel {
+
 // The request's header lines without the ones the transport adds (Host and
 // a body's Content-Length), in order.
 inline std::vector<std::string> CallerLines(const RecordedRequest& request) {
@@ -55,3 +57,5 @@ inline const std::string kEncodingLine = "Accept-Encoding: gbk, GB2312";
 inline const std::string kLanguageLine = "Accept-Language: zh-cn";
 inline const std::string kFormTypeLine = "Content-Type: application/x-www-form-urlencoded";
 inline const std::string kCacheLine = "Cache-Control: no-cache";
+
+}  // namespace vantrel

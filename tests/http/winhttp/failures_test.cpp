@@ -7,6 +7,8 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/winhttp/WinHttpProbe.h"
 
+using namespace vantrel;
+
 namespace {
 
 struct FailureCase {

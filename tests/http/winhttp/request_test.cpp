@@ -10,6 +10,8 @@
 #include "support/TestProxy.h"
 #include "support/TestServer.h"
 
+using namespace vantrel;
+
 namespace {
 
 using Lines = std::vector<std::string>;

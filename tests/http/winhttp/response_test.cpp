@@ -13,6 +13,8 @@
 #include "support/TestServer.h"
 #include "text/TextOps.h"
 
+using namespace vantrel;
+
 namespace {
 
 ByteSet Bytes(std::string_view text) {

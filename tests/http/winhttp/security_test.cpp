@@ -7,6 +7,8 @@
 #include "platform/codepage/CodePage.h"
 #include "support/TestServer.h"
 
+using namespace vantrel;
+
 namespace {
 
 TEST_F(WinHttpFetchTest, OnlyATrustedMatchingCertificateGivesABody) {

@@ -12,6 +12,8 @@
 #include "platform/wininet/WinInet.h"
 #include "support/TestServer.h"
 
+namespace vantrel {
+
 inline const TextValue kDefaultAgent = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 inline const TextValue kBlankHeaders = TextValue(5000, ' ');
 
@@ -38,3 +40,5 @@ inline std::vector<int> LinePositions(const RecordedRequest& request,
   }
   return positions;
 }
+
+}  // namespace vantrel

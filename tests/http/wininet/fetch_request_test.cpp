@@ -4,6 +4,8 @@
 #include "support/TestProxy.h"
 #include "text/TextOps.h"
 
+using namespace vantrel;
+
 namespace {
 
 TEST_F(WinInetFetchTest, GetWithEverythingLeftOut) {

@@ -1,6 +1,8 @@
 #include "FetchFixture.h"
 #include "text/TextOps.h"
 
+using namespace vantrel;
+
 namespace {
 
 TEST_F(WinInetFetchTest, SetCookieLinesBecomeReturnedCookies) {

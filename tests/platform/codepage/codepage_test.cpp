@@ -4,6 +4,8 @@
 
 #include "platform/codepage/Collation.h"
 
+using namespace vantrel;
+
 namespace {
 
 TEST(CodePage, ConvertsChineseBothWays) {

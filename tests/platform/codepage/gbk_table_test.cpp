@@ -13,6 +13,8 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/codepage/IcuSubstitute.h"
 
+using namespace vantrel;
+
 namespace {
 
 using namespace std::string_literals;

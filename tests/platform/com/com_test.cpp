@@ -9,6 +9,8 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/com/ComObject.h"
 
+using namespace vantrel;
+
 namespace {
 
 // A component that echoes its arguments and counts the live instances.

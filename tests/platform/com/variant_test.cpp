@@ -7,6 +7,8 @@
 
 #include "platform/codepage/CodePage.h"
 
+using namespace vantrel;
+
 namespace {
 
 TEST(Variant, ReadAsText) {

@@ -8,6 +8,8 @@
 #include "platform/com/Com.h"
 #include "platform/com/ComObject.h"
 
+using namespace vantrel;
+
 namespace {
 
 class RegExpTest : public testing::Test {

@@ -10,6 +10,8 @@
 #include "platform/com/ComObject.h"
 #include "platform/components/ScriptControl.h"
 
+using namespace vantrel;
+
 namespace {
 
 class ScriptControlTest : public testing::Test {

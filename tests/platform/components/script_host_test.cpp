@@ -18,6 +18,8 @@
 #include "script/ScriptJson.h"
 #include "support/StackAnswers.h"
 
+using namespace vantrel;
+
 namespace {
 
 class ScriptHostTest : public testing::Test {

@@ -9,6 +9,8 @@
 #include "platform/com/Com.h"
 #include "platform/com/ComObject.h"
 
+using namespace vantrel;
+
 namespace {
 
 class StreamTest : public testing::Test {

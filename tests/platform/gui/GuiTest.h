@@ -16,6 +16,8 @@
 #include "support/Gbk.h"
 #include "support/PumpUntil.h"
 
+namespace vantrel {
+
 inline int PixelsOf(const QImage& image, QColor colour) {
   int count = 0;
   for (int y = 0; y < image.height(); ++y) {
@@ -34,3 +36,5 @@ template <typename T>
 T* ControlAs(MainWindow& window, ControlId id) {
   return qobject_cast<T*>(window.Control(id));
 }
+
+}  // namespace vantrel

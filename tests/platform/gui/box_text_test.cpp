@@ -8,6 +8,8 @@
 
 #include "platform/gui/BoxText.h"
 
+using namespace vantrel;
+
 namespace {
 
 QString Edited(const TextValue& before, const TextValue& after) {

@@ -13,6 +13,7 @@
 
 #include "app/QueryWindow.h"
 
+namespace vantrel {
 namespace {
 
 std::atomic<int> operations{0};
@@ -34,6 +35,9 @@ QWidget* FindWindow() {
 }
 
 }  // namespace
+}  // namespace vantrel
+
+using namespace vantrel;
 
 int main(int argc, char** argv) {
   const bool useEsc = argc > 1 && std::strcmp(argv[1], "esc") == 0;

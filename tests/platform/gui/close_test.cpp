@@ -4,6 +4,8 @@
 
 #include "support/ChildProcess.h"
 
+using namespace vantrel;
+
 namespace {
 
 TEST(WindowClose, ClosingDuringAQueryEndsTheProgramWithCodeZero) {

@@ -13,6 +13,8 @@
 
 #include "GuiTest.h"
 
+using namespace vantrel;
+
 namespace {
 
 // Runs `routine` on a worker of `window` and waits for it on the GUI thread.

@@ -13,6 +13,8 @@
 
 #include "GuiTest.h"
 
+using namespace vantrel;
+
 namespace {
 
 // What the test's query routine saw, run by run.

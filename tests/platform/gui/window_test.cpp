@@ -16,6 +16,8 @@
 #include "GuiTest.h"
 #include "app/MemoryWindow.h"
 
+using namespace vantrel;
+
 namespace {
 
 struct ControlCase {

@@ -5,6 +5,8 @@
 
 #include "platform/net/HttpTransfer.h"
 
+namespace vantrel {
+
 struct Outcome {
   bool sent = false;
   int status = 0;
@@ -39,3 +41,5 @@ inline HttpRequest TestRequest(std::string url, std::string method = "GET", std:
   request.receiveTimeoutMs = 5000;
   return request;
 }
+
+}  // namespace vantrel

@@ -4,6 +4,8 @@
 #include "platform/net/HttpText.h"
 #include "platform/net/ProxyList.h"
 
+using namespace vantrel;
+
 namespace {
 
 TEST(ProxyForScheme, EachApiReadsTheListByItsOwnRules) {

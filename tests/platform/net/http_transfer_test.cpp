@@ -7,6 +7,8 @@
 #include "FetchAll.h"
 #include "support/TestServer.h"
 
+using namespace vantrel;
+
 namespace {
 
 // A raw answer written byte for byte, then the connection closes.

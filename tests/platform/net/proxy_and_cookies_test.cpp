@@ -6,6 +6,8 @@
 #include "support/TestProxy.h"
 #include "support/TestServer.h"
 
+using namespace vantrel;
+
 namespace {
 
 TEST(HttpTransferProxy, PlainRequestsGoInAbsoluteFormAndTlsThroughATunnel) {

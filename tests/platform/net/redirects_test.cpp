@@ -3,6 +3,8 @@
 #include "FetchAll.h"
 #include "support/TestServer.h"
 
+using namespace vantrel;
+
 namespace {
 
 // Answers /start with the given redirect and anything else with its path.

@@ -2,6 +2,8 @@
 
 #include "platform/wininet/InternetProxyList.h"
 
+using namespace vantrel;
+
 namespace {
 
 struct ProxyCase {

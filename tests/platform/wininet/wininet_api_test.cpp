@@ -7,6 +7,8 @@
 #include "platform/wininet/WinInet.h"
 #include "support/TestServer.h"
 
+using namespace vantrel;
+
 namespace {
 
 // One request's three handles, closed child first.

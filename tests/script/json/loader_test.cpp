@@ -8,6 +8,8 @@
 #include "platform/com/ComObject.h"
 #include "script/loader.h"
 
+using namespace vantrel;
+
 namespace {
 
 TEST(LoaderScript, IsOneLineOfTheThreePiecesInOrder) {

@@ -12,6 +12,8 @@
 #include "platform/components/ScriptControl.h"
 #include "script/ScriptJson.h"
 
+using namespace vantrel;
+
 namespace {
 
 // Each test runs inside one COM level of its own, as a worker would.

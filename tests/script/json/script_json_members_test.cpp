@@ -4,6 +4,8 @@
 #include "platform/com/Com.h"
 #include "script/ScriptJson.h"
 
+using namespace vantrel;
+
 namespace {
 
 class ScriptJsonMembers : public testing::Test {

@@ -11,6 +11,8 @@
 #include "platform/com/Com.h"
 #include "text/TextOps.h"
 
+using namespace vantrel;
+
 namespace {
 
 const char kContextPattern[] = "context\":\"(.*?)\"},";
