@@ -14,8 +14,17 @@ if [ -z "${INSIDE_XVFB:-}" ]; then
   status=0
   # An even and an odd screen: the halves are whole pixels, rounded down.
   for screen in 1280x800 1023x767; do
-    INSIDE_XVFB=$screen xvfb-run -a -s "-screen 0 ${screen}x24" "$0" "$program" "$manager" ||
-      status=1
+    # A window that never appears (exit code 3) says nothing about placement:
+    # on a loaded machine the screen or the manager may fail to come up, so
+    # that case gets one more try. A wrong position fails at once.
+    for attempt in 1 2; do
+      result=0
+      INSIDE_XVFB=$screen xvfb-run -a -s "-screen 0 ${screen}x24" "$0" "$program" "$manager" ||
+        result=$?
+      [ "$result" -eq 3 ] || break
+      echo "screen $screen, $manager: no window on attempt $attempt" >&2
+    done
+    [ "$result" -eq 0 ] || status=1
   done
   exit $status
 fi
@@ -41,27 +50,35 @@ pids+=($!)
 frame=""
 for _ in $(seq 900); do
   sleep 0.1
-  # A manager puts the window inside its frame: search the whole tree.
-  id=$(xwininfo -root -tree 2>/dev/null | awk '/"Vantrel"/ && !id { id = $1 } END { print id }')
-  [ -n "$id" ] || continue
-  info=$(xwininfo -id "$id")
-  grep -q "IsViewable" <<<"$info" || continue
-  extents=$(xprop -id "$id" _NET_FRAME_EXTENTS)
-  if [ "$manager" = openbox ]; then
-    grep -q "=" <<<"$extents" || continue
-    read -r left _ top _ < <(sed 's/.*= *//; s/,/ /g' <<<"$extents")
-  else
-    left=0 top=0
-  fi
-  x=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
-  y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
-  frame="$((x - left)) $((y - top))"
-  break
+  # A manager puts the window inside its frame: search the whole tree. More
+  # than one window may carry the title (an unmapped one among them): take
+  # the one that is viewable.
+  for id in $(xwininfo -root -tree 2>/dev/null | awk '/"Vantrel"/ { print $1 }'); do
+    info=$(xwininfo -id "$id" 2>/dev/null) || continue
+    grep -q "IsViewable" <<<"$info" || continue
+    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null) || continue
+    if [ "$manager" = openbox ]; then
+      grep -q "=" <<<"$extents" || continue
+      read -r left _ top _ < <(sed 's/.*= *//; s/,/ /g' <<<"$extents")
+    else
+      left=0 top=0
+    fi
+    x=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+    y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+    frame="$((x - left)) $((y - top))"
+    break
+  done
+  [ -z "$frame" ] || break
 done
 
 expected="$(((width - 756) / 2)) $(((height - 447) / 2))"
+if [ -z "$frame" ]; then
+  echo "screen ${width}x${height}, $manager: never shown; manager: $(xprop -root \
+    _NET_SUPPORTING_WM_CHECK 2>&1); windows: $(xwininfo -root -tree 2>&1 | grep -c Vantrel)" >&2
+  exit 3
+fi
 if [ "$frame" != "$expected" ]; then
-  echo "screen ${width}x${height}, $manager: frame at '${frame:-never shown}', expected $expected" >&2
+  echo "screen ${width}x${height}, $manager: frame at $frame, expected $expected" >&2
   exit 1
 fi
 echo "screen ${width}x${height}, $manager: frame at $frame"
