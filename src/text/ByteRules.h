@@ -62,9 +62,20 @@ inline std::string ToUpperAscii(std::string_view text) {
 }
 
 // Equal but for the case of ASCII letters; double-byte characters compare
-// exactly.
+// exactly. Compares in place: header names and searches call it per line.
 inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ToLowerAscii(a) == ToLowerAscii(b);
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (IsLeadByte(a[i])) {
+      if (a[i] != b[i] || (i + 1 < a.size() && a[i + 1] != b[i + 1]))
+        return false;
+      ++i;
+    } else if (LowerAscii(a[i]) != LowerAscii(b[i])) {
+      return false;
+    }
+  }
+  return true;
 }
 
 inline bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view prefix) {

@@ -6,23 +6,12 @@ namespace vantrel {
 
 namespace {
 
-// `offset` is a character boundary of `text`; a double-byte character of
-// the text compares exactly, so only the pattern's ASCII letters fold.
+// `offset` is a character boundary of `text`, with the pattern's length left
+// after it.
 bool MatchesAt(std::string_view text, std::size_t offset, std::string_view pattern,
                bool ignoreCase) {
-  if (!ignoreCase)
-    return text.compare(offset, pattern.size(), pattern) == 0;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    const char c = text[offset + i];
-    if (IsLeadByte(c)) {
-      if (c != pattern[i] || (i + 1 < pattern.size() && text[offset + i + 1] != pattern[i + 1]))
-        return false;
-      ++i;
-    } else if (LowerAscii(c) != LowerAscii(pattern[i])) {
-      return false;
-    }
-  }
-  return true;
+  const std::string_view here = text.substr(offset, pattern.size());
+  return ignoreCase ? EqualsIgnoringAsciiCase(here, pattern) : here == pattern;
 }
 
 // Offset of the first match at or after `offset`, stepping by characters.
