@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "text/ByteRules.h"
+
 namespace vantrel {
 
 namespace {
@@ -20,22 +22,14 @@ bool IsHex(char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-bool IsLeadByte(unsigned char c) {
-  return c >= 0x81 && c <= 0xFE;
-}
-
-bool IsTrailByte(unsigned char c) {
-  return c >= 0x40 && c <= 0xFE && c != 0x7F;
-}
-
 // Bytes of the character at `at`: a lead byte takes a trail byte with it, as
 // the code page reads it; any other byte, a lone lead byte included, is one
 // character. Bytes below 0x80 are always themselves, so the structure the
 // checks below see is the one the engine sees.
 std::size_t CharacterSize(std::string_view text, std::size_t at) {
   const auto c = static_cast<unsigned char>(text[at]);
-  if (IsLeadByte(c) && at + 1 < text.size() &&
-      IsTrailByte(static_cast<unsigned char>(text[at + 1])))
+  if (IsGbkLeadByte(c) && at + 1 < text.size() &&
+      IsGbkTrailByte(static_cast<unsigned char>(text[at + 1])))
     return 2;
   return 1;
 }
@@ -144,7 +138,7 @@ class Reader {
       }
       const std::size_t size = CharacterSize(text_, at_);
       // A lone lead byte would join with a backslash written after it.
-      if (size == 1 && IsLeadByte(c))
+      if (size == 1 && IsGbkLeadByte(c))
         return false;
       at_ += size;
     }

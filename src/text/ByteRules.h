@@ -24,6 +24,11 @@ constexpr bool IsGbkLeadByte(unsigned char byte) {
   return byte >= 0x81 && byte <= 0xFE;
 }
 
+// A byte that can follow a GBK lead byte in a well-formed character.
+constexpr bool IsGbkTrailByte(unsigned char byte) {
+  return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
+}
+
 // Below 0x20, or DEL.
 constexpr bool IsControlByte(unsigned char byte) {
   return byte < 0x20 || byte == 0x7F;

@@ -101,8 +101,7 @@ bool IsWellFormedGbk(std::string_view text) {
       continue;
     if (++i == text.size())
       return false;
-    const auto trail = static_cast<unsigned char>(text[i]);
-    if (trail < 0x40 || trail == 0x7F || trail == 0xFF)
+    if (!IsGbkTrailByte(static_cast<unsigned char>(text[i])))
       return false;
   }
   return true;
