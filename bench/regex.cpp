@@ -3,6 +3,7 @@
 // with the same options. Prints one Markdown section.
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -65,6 +66,12 @@ std::size_t Pcre2Direct(const std::u16string& pattern, const std::u16string& sub
   return groups.size();
 }
 
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 }  // namespace
 
 int main() {
@@ -73,30 +80,45 @@ int main() {
   std::printf(
       "RegexObject::Create with the context pattern over a GBK trace answer, then\n"
       "GetSubMatch(i, 1) for every match, against PCRE2 (JIT, same options) matching the\n"
-      "same text already in UTF-16 and copying each group. Ours includes the GBK to UTF-16\n"
-      "conversion of the subject and of every group back. Times in ms, median of runs.\n\n");
-  std::printf("| events | answer size | Vantrel | PCRE2 direct | ratio | Vantrel per event |\n");
-  std::printf("|---|---|---|---|---|---|\n");
+      "same text already in UTF-16 and copying each group (the peer of the aim: at most\n"
+      "1.3x at 10,000 events). Ours includes the GBK to UTF-16 conversion of the subject\n"
+      "and of every group back; the last peer column converts the subject from GBK inside\n"
+      "its timing too. The clients take turns run by run. Times in ms, median of runs;\n"
+      "page faults: minor faults of one run of ours (fresh pages the run touches).\n\n");
+  std::printf(
+      "| events | answer size | Vantrel | PCRE2 direct | ratio | PCRE2 from GBK | ratio | "
+      "Vantrel per event | Vantrel page faults |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
   for (int events : {1000, 10000, 100000}) {
     const TextValue answer = Answer(events);
     const std::u16string wide = GbkToWide(answer);
     const std::u16string pattern = GbkToWide(kContextPattern);
     const int runs = events >= 100000 ? 5 : 9;
-    std::size_t ourCount = 0, peerCount = 0;
-    double ours = MedianMs(runs, [&] {
-      RegexObject regex;
-      regex.Create(kContextPattern, answer);
-      int count = regex.MatchCount();
-      std::size_t bytes = 0;
-      for (int i = 1; i <= count; ++i) bytes += regex.GetSubMatch(i, 1).size();
-      ourCount = bytes > 0 ? static_cast<std::size_t>(count) : 0;
-    });
-    double peer = MedianMs(runs, [&] { peerCount = Pcre2Direct(pattern, wide); });
-    if (ourCount != peerCount || ourCount != static_cast<std::size_t>(events)) {
+    std::size_t ourCount = 0, peerCount = 0, convertedCount = 0;
+    std::vector<double> ours, peer, converted, faults;
+    for (int run = 0; run < runs; ++run) {
+      const long before = MinorFaults();
+      ours.push_back(MedianMs(1, [&] {
+        RegexObject regex;
+        regex.Create(kContextPattern, answer);
+        int count = regex.MatchCount();
+        std::size_t bytes = 0;
+        for (int i = 1; i <= count; ++i) bytes += regex.GetSubMatch(i, 1).size();
+        ourCount = bytes > 0 ? static_cast<std::size_t>(count) : 0;
+      }));
+      faults.push_back(static_cast<double>(MinorFaults() - before));
+      peer.push_back(MedianMs(1, [&] { peerCount = Pcre2Direct(pattern, wide); }));
+      converted.push_back(
+          MedianMs(1, [&] { convertedCount = Pcre2Direct(pattern, GbkToWide(answer)); }));
+    }
+    if (ourCount != peerCount || ourCount != convertedCount ||
+        ourCount != static_cast<std::size_t>(events)) {
       std::printf("MISMATCH: %zu vs %zu\n", ourCount, peerCount);
     }
-    std::printf("| %d | %.1f MB | %.1f | %.1f | %.2fx | %.2f us |\n", events,
-                answer.size() / 1048576.0, ours, peer, ours / peer, ours * 1000.0 / events);
+    const double oursMs = Median(ours), peerMs = Median(peer), convertedMs = Median(converted);
+    std::printf("| %d | %.1f MB | %.1f | %.1f | %.2fx | %.1f | %.2fx | %.2f us | %.0f |\n", events,
+                answer.size() / 1048576.0, oursMs, peerMs, oursMs / peerMs, convertedMs,
+                oursMs / convertedMs, oursMs * 1000.0 / events, Median(faults));
   }
   return 0;
 }

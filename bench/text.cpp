@@ -44,7 +44,9 @@ int main() {
       "finding the same two delimiters; SortTextLines (descending) against std::stable_sort\n");
   std::printf(
       "of the same lines, once comparing with lstrcmpA and once over collation keys made\n");
-  std::printf("inside the timing. Times in ms, median of runs.\n\n");
+  std::printf(
+      "inside the timing (the peer of the aim: at most 1.5x at 100,000 lines); the sorts take\n");
+  std::printf("turns run by run. Times in ms, median of runs.\n\n");
   std::printf("| case | Vantrel | peer | peer time | ratio |\n|---|---|---|---|---|\n");
 
   const TextValue chunk = GbkFromUtf8("运单号码派送中，请保持电话畅通。abc=;") + "\xB0\x3B";
@@ -68,28 +70,33 @@ int main() {
 
   for (int count : {1000, 10000, 100000}) {
     const TextArray lines = LogLines(count);
-    const int runs = count >= 100000 ? 3 : 5;
-    double sortMs = MedianMs(runs, [&] {
-      TextArray copy = lines;
-      SortTextLines(copy, CollationKey, true);
-    });
-    double compareMs = MedianMs(runs, [&] {
-      std::vector<TextValue> copy = lines.Items();
-      std::stable_sort(copy.begin(), copy.end(), [](const TextValue& a, const TextValue& b) {
-        return lstrcmpA(a.c_str(), b.c_str()) > 0;
-      });
-    });
-    double keyMs = MedianMs(runs, [&] {
-      std::vector<std::pair<std::string, TextValue>> keyed;
-      keyed.reserve(lines.Items().size());
-      for (const TextValue& line : lines.Items()) keyed.emplace_back(CollationKey(line), line);
-      std::stable_sort(keyed.begin(), keyed.end(),
-                       [](const auto& a, const auto& b) { return a.first > b.first; });
-    });
+    const int runs = 5;
+    // The three take turns, so a busy moment of the machine falls on all.
+    std::vector<double> sortMs, compareMs, keyMs;
+    for (int run = 0; run < runs; ++run) {
+      sortMs.push_back(MedianMs(1, [&] {
+        TextArray copy = lines;
+        SortTextLines(copy, CollationKey, true);
+      }));
+      compareMs.push_back(MedianMs(1, [&] {
+        std::vector<TextValue> copy = lines.Items();
+        std::stable_sort(copy.begin(), copy.end(), [](const TextValue& a, const TextValue& b) {
+          return lstrcmpA(a.c_str(), b.c_str()) > 0;
+        });
+      }));
+      keyMs.push_back(MedianMs(1, [&] {
+        std::vector<std::pair<std::string, TextValue>> keyed;
+        keyed.reserve(lines.Items().size());
+        for (const TextValue& line : lines.Items()) keyed.emplace_back(CollationKey(line), line);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+      }));
+    }
+    const double ours = Median(sortMs);
     std::printf("| SortTextLines, %d lines | %.1f | stable_sort, lstrcmpA | %.1f | %.2fx |\n",
-                count, sortMs, compareMs, sortMs / compareMs);
+                count, ours, Median(compareMs), ours / Median(compareMs));
     std::printf("| SortTextLines, %d lines | %.1f | stable_sort, keys | %.1f | %.2fx |\n", count,
-                sortMs, keyMs, sortMs / keyMs);
+                ours, Median(keyMs), ours / Median(keyMs));
   }
   return 0;
 }

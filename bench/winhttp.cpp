@@ -1,8 +1,10 @@
-// WinHttpFetch over loopback against curl: a 64 MB body (throughput and peak
+// WinHttpFetch over loopback against libcurl's easy interface keeping the body
+// in memory and against the curl command: a 64 MB body (throughput and peak
 // memory against the body size) and 1,000 sequential small GETs. Every client
 // runs as a process of its own, timed from start to exit, its peak memory the
-// child's maximum resident set. Prints one Markdown section; with "--fetch"
-// or "--gets" it is the fetching child.
+// child's maximum resident set; the clients take turns run by run. Prints one
+// Markdown section; with "--fetch", "--easy" or "--gets" it is a fetching
+// child.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "CurlEasyPeer.h"
 #include "http/WinHttpFetch.h"
 #include "support/TestServer.h"
 
@@ -64,24 +67,35 @@ Measure Spawn(std::vector<std::string> args) {
   return m;
 }
 
-// The median of `runs` measures, and whether every run succeeded.
-Measure MedianOf(int runs, const std::function<Measure()>& run) {
+// The median of the measures, and whether every run succeeded.
+Measure MedianOf(const std::vector<Measure>& runs) {
   std::vector<double> seconds, peaks;
   bool ok = true;
-  for (int i = 0; i < runs; ++i) {
-    Measure m = run();
+  for (const Measure& m : runs) {
     ok = ok && m.ok;
     seconds.push_back(m.seconds);
     peaks.push_back(m.peakMb);
   }
   std::sort(seconds.begin(), seconds.end());
   std::sort(peaks.begin(), peaks.end());
-  return {seconds[runs / 2], peaks[runs / 2], ok};
+  return {seconds[runs.size() / 2], peaks[runs.size() / 2], ok};
+}
+
+// The median of `runs` measures, run one after another.
+Measure MedianOf(int runs, const std::function<Measure()>& run) {
+  std::vector<Measure> measures;
+  for (int i = 0; i < runs; ++i) measures.push_back(run());
+  return MedianOf(measures);
 }
 
 // As the tracking workflow calls it: the URL alone.
 int FetchChild(const std::string& url, std::size_t expected) {
   return WinHttpFetch(url).size() == expected ? 0 : 1;
+}
+
+int EasyChild(const std::string& url, std::size_t expected) {
+  std::string body;
+  return CurlEasyFetch(url, body) && body.size() == expected ? 0 : 1;
 }
 
 int GetsChild(const std::string& url, int count) {
@@ -97,6 +111,8 @@ int GetsChild(const std::string& url, int count) {
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--fetch") == 0)
     return FetchChild(argv[2], std::strtoull(argv[3], nullptr, 10));
+  if (argc == 4 && std::strcmp(argv[1], "--easy") == 0)
+    return EasyChild(argv[2], std::strtoull(argv[3], nullptr, 10));
   if (argc == 4 && std::strcmp(argv[1], "--gets") == 0)
     return GetsChild(argv[2], std::atoi(argv[3]));
 
@@ -118,15 +134,19 @@ int main(int argc, char** argv) {
   const std::string self = "/proc/self/exe";
   const std::string bigUrl = big.Url("/big"), smallUrl = small.Url("/small");
 
-  const Measure ours = MedianOf(kBodyRuns, [&] {
-    return Spawn({self, "--fetch", bigUrl, std::to_string(kBodySize)});
-  });
-  const Measure baseline = MedianOf(kBodyRuns, [&] {
-    return Spawn({self, "--fetch", smallUrl, "5"});
-  });
-  const Measure curl = MedianOf(kBodyRuns, [&] {
-    return Spawn({"/usr/bin/curl", "-s", "-f", "-o", "/dev/null", bigUrl});
-  });
+  // The clients take turns, so a busy moment of the machine falls on all.
+  std::vector<Measure> oursRuns, baseRuns, easyRuns, easyBaseRuns, curlRuns;
+  const std::string size = std::to_string(kBodySize);
+  for (int i = 0; i < kBodyRuns; ++i) {
+    oursRuns.push_back(Spawn({self, "--fetch", bigUrl, size}));
+    easyRuns.push_back(Spawn({self, "--easy", bigUrl, size}));
+    curlRuns.push_back(Spawn({"/usr/bin/curl", "-s", "-f", "-o", "/dev/null", bigUrl}));
+    baseRuns.push_back(Spawn({self, "--fetch", smallUrl, "5"}));
+    easyBaseRuns.push_back(Spawn({self, "--easy", smallUrl, "5"}));
+  }
+  const Measure ours = MedianOf(oursRuns), baseline = MedianOf(baseRuns);
+  const Measure easy = MedianOf(easyRuns), easyBaseline = MedianOf(easyBaseRuns);
+  const Measure curl = MedianOf(curlRuns);
 
   const Measure oursGets = MedianOf(kGetRuns, [&] {
     return Spawn({self, "--gets", smallUrl, std::to_string(kGets)});
@@ -156,36 +176,45 @@ int main(int argc, char** argv) {
   });
   unlink(configPath);
 
-  const bool ok =
-      ours.ok && baseline.ok && curl.ok && oursGets.ok && curlLoop.ok && curlOne.ok && written;
+  const bool ok = ours.ok && baseline.ok && easy.ok && easyBaseline.ok && curl.ok && oursGets.ok &&
+                  curlLoop.ok && curlOne.ok && written;
   const double mb = kBodySize / 1048576.0;
-  const double oursRate = mb / ours.seconds, curlRate = mb / curl.seconds;
+  const double oursRate = mb / ours.seconds, easyRate = mb / easy.seconds;
+  const double curlRate = mb / curl.seconds;
+  const double oursExtra = (ours.peakMb - baseline.peakMb) / mb;
+  const double easyExtra = (easy.peakMb - easyBaseline.peakMb) / mb;
   const double oursPerGetMs = oursGets.seconds * 1000 / kGets;
   const double curlPerProcessMs = curlLoop.seconds * 1000 / kCurlProcesses;
   std::printf("## WinHttpFetch over loopback\n\n");
   std::printf(
       "`WinHttpFetch` called with the URL alone, as the tracking workflow calls it (the body\n"
-      "is held whole and becomes the result text), against `curl -s -o /dev/null` on the same\n"
-      "loopback URLs. Each client is a process of its own, timed from start to exit; peak\n"
-      "memory is its maximum resident set, and the extra peak is WinHttpFetch's peak less that\n"
-      "of the same program fetching 5 bytes. %d sequential small GETs: WinHttpFetch in one\n"
+      "is held whole and becomes the result text), against libcurl's easy interface whose\n"
+      "write callback appends the body to a growing buffer in memory (the peer of the aims),\n"
+      "and against `curl -s -o /dev/null`, on the same loopback URLs. Each client is a\n"
+      "process of its own, timed from start to exit, the clients taking turns run by run;\n"
+      "peak memory is its maximum resident set, and the extra peak is that peak less the\n"
+      "same program's fetching 5 bytes. %d sequential small GETs: WinHttpFetch in one\n"
       "process (a new connection per call, as each call opens its own handles) against one\n"
       "curl process given all the URLs (it keeps its connection), and per GET against curl\n"
       "started once per GET (%d processes). Medians of %d runs (body) and %d runs (GETs).\n"
-      "Throughput ratio: WinHttpFetch / curl, above 1 is faster; time and memory ratios:\n"
-      "WinHttpFetch / curl, below 1 is less.%s\n\n",
+      "Throughput ratio: WinHttpFetch / peer, above 1 is faster (aim: at least 0.8x the\n"
+      "in-memory peer); time and memory ratios: WinHttpFetch / peer, below 1 is less (aim:\n"
+      "extra peak at most 1.5x the body).%s\n\n",
       kGets, kCurlProcesses, kBodyRuns, kGetRuns,
       ok ? "" : " **A run failed: figures are not valid.**");
-  std::printf("| measure | WinHttpFetch | curl | ratio |\n|---|---|---|---|\n");
-  std::printf("| 64 MB body, throughput MB/s | %.0f | %.0f | %.2fx |\n", oursRate, curlRate,
-              oursRate / curlRate);
-  std::printf("| 64 MB body, peak memory MB | %.1f | %.1f | %.2fx |\n", ours.peakMb, curl.peakMb,
-              ours.peakMb / curl.peakMb);
-  std::printf("| 64 MB body, extra peak / body size | %.2fx | | |\n",
-              (ours.peakMb - baseline.peakMb) / mb);
-  std::printf("| %d GETs, s (curl: one process, all URLs) | %.2f | %.2f | %.2fx |\n", kGets,
+  std::printf("| measure | WinHttpFetch | peer | peer figure | ratio |\n|---|---|---|---|---|\n");
+  std::printf("| 64 MB body, throughput MB/s | %.0f | libcurl easy, in memory | %.0f | %.2fx |\n",
+              oursRate, easyRate, oursRate / easyRate);
+  std::printf("| 64 MB body, throughput MB/s | %.0f | `curl -o /dev/null` | %.0f | %.2fx |\n",
+              oursRate, curlRate, oursRate / curlRate);
+  std::printf("| 64 MB body, peak memory MB | %.1f | libcurl easy, in memory | %.1f | %.2fx |\n",
+              ours.peakMb, easy.peakMb, ours.peakMb / easy.peakMb);
+  std::printf(
+      "| 64 MB body, extra peak / body size | %.2fx | libcurl easy, in memory | %.2fx | |\n",
+      oursExtra, easyExtra);
+  std::printf("| %d GETs, s | %.2f | curl, one process, all URLs | %.2f | %.2fx |\n", kGets,
               oursGets.seconds, curlOne.seconds, oursGets.seconds / curlOne.seconds);
-  std::printf("| per GET, ms (curl: one process per GET) | %.2f | %.2f | %.2fx |\n", oursPerGetMs,
+  std::printf("| per GET, ms | %.2f | curl, one process per GET | %.2f | %.2fx |\n", oursPerGetMs,
               curlPerProcessMs, oursPerGetMs / curlPerProcessMs);
   return ok ? 0 : 1;
 }

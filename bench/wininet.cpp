@@ -1,7 +1,9 @@
-// WinInetFetch of a 64 MB body over loopback against curl on the same URL.
+// WinInetFetch of a 64 MB body over loopback against libcurl's easy interface
+// keeping the body in memory, and against the curl command, on the same URL.
 // Every client runs as its own process under /usr/bin/time, so wall time and
-// peak memory (maximum resident set) are measured the same way for both.
-// Prints one Markdown section; with "--fetch URL" it is the fetching child.
+// peak memory (maximum resident set) are measured the same way for all; they
+// take turns run by run. Prints one Markdown section; with "--fetch URL" or
+// "--easy URL" it is a fetching child.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "CurlEasyPeer.h"
 #include "Timing.h"
 #include "http/WinInetFetch.h"
 #include "support/TestServer.h"
@@ -63,6 +66,10 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--fetch") == 0) {
     return WinInetFetch(argv[2]).size() == kBodySize ? 0 : 1;
   }
+  if (argc == 3 && std::strcmp(argv[1], "--easy") == 0) {
+    std::string body;
+    return CurlEasyFetch(argv[2], body) && body.size() == kBodySize ? 0 : 1;
+  }
 
   // The server sends from one buffer, so its process stays small.
   const std::string chunk(64 * 1024, 'v');
@@ -80,9 +87,10 @@ int main(int argc, char** argv) {
   const std::string self = "/proc/" + std::to_string(getpid()) + "/exe";
   const std::string memoryFile = "/dev/shm/vantrel-bench-wininet-body";
 
-  Figures ours, curlNull, curlMemory;
+  Figures ours, easy, curlNull, curlMemory;
   for (int i = 0; i < kRuns; ++i) {
     RunTimed({self, "--fetch", url}, ours);
+    RunTimed({self, "--easy", url}, easy);
     RunTimed({"curl", "-s", "--fail", "-o", "/dev/null", url}, curlNull);
     RunTimed({"curl", "-s", "--fail", "-o", memoryFile, url}, curlMemory);
     std::remove(memoryFile.c_str());
@@ -91,14 +99,18 @@ int main(int argc, char** argv) {
   std::printf("## WinInetFetch, 64 MB body over loopback\n\n");
   std::printf(
       "`WinInetFetch` (its 1024-byte read loop; the body is returned in memory) against\n"
-      "curl on the same loopback URL, writing to /dev/null and, to keep the body in memory\n"
-      "as WinInetFetch does, to a file in /dev/shm. Each client is its own process, timed\n"
-      "from start to exit; peak memory is its maximum resident set. Median of %d runs;\n"
-      "a throughput ratio below 1 means slower than curl.%s\n\n",
-      kRuns, ours.ok && curlNull.ok && curlMemory.ok ? "" : " **A run failed: not valid.**");
+      "libcurl's easy interface whose write callback appends the body to a growing buffer\n"
+      "(the peer of the aim), and against the curl command on the same loopback URL, writing\n"
+      "to /dev/null and to a file in /dev/shm. Each client is its own process, timed from\n"
+      "start to exit, the clients taking turns run by run; peak memory is its maximum\n"
+      "resident set. Median of %d runs; a throughput ratio below 1 means slower than the\n"
+      "peer (aim: at least 0.8x the in-memory peer).%s\n\n",
+      kRuns,
+      ours.ok && easy.ok && curlNull.ok && curlMemory.ok ? "" : " **A run failed: not valid.**");
   std::printf(
       "| peer | WinInetFetch MB/s | peer MB/s | throughput ratio | WinInetFetch peak MB | peer "
       "peak MB |\n|---|---|---|---|---|---|\n");
+  Row("libcurl easy, in memory", ours, easy);
   Row("`curl -s -o /dev/null`", ours, curlNull);
   Row("`curl -s -o /dev/shm/file`", ours, curlMemory);
   return 0;

@@ -12,7 +12,7 @@ ByteSet ConvertCharset(const ByteSet& data, TextValue& fromCharset, TextValue& t
   if (toCharset.empty())
     toCharset = "GBK";
   CoInitialize(nullptr);
-  ByteSet result;
+  Variant result;
   {
     ComObject stream;
     stream.Create("Adodb.Stream");
@@ -34,10 +34,11 @@ ByteSet ConvertCharset(const ByteSet& data, TextValue& fromCharset, TextValue& t
     stream.Put("Type", Variant(1));
     if (readFrom)
       stream.Put("Position", Variant(*readFrom));
-    result = stream.Call("Read").TakeBytes();
+    result = stream.Call("Read");
   }
   CoUninitialize();
-  return result;
+  // Taken once the stream is gone, so that bytes it shared move out uncopied.
+  return std::move(result).TakeBytes();
 }
 
 ByteSet ConvertCharset(const ByteSet& data, TextValue& fromCharset) {

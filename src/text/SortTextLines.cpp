@@ -12,19 +12,41 @@ namespace vantrel {
 
 namespace {
 
-// A sequence of line numbers split into blocks, so that inserting at a
-// position and reading the element at a position both stay cheap for large
-// counts while keeping exactly the placements of a flat array.
+// A line in the sorted sequence: its number, and the first bytes of its
+// collation key, which decide most comparisons without reaching the key.
+struct Entry {
+  std::uint64_t prefix[2];
+  std::uint32_t line;
+};
+
+// The first sixteen bytes of a key as two numbers that order as they do; a
+// shorter key is padded with zero bytes. Where two prefixes differ, the keys
+// order as the prefixes; where they are equal, the keys decide. Sixteen
+// bytes reach past the date of a time stamp.
+Entry MakeEntry(const std::string& key, std::uint32_t line) {
+  Entry entry{{0, 0}, line};
+  for (std::size_t i = 0; i < 16; ++i) {
+    std::uint64_t& part = entry.prefix[i / 8];
+    part <<= 8;
+    if (i < key.size())
+      part |= static_cast<unsigned char>(key[i]);
+  }
+  return entry;
+}
+
+// A sequence of entries split into blocks, so that inserting at a position
+// and reading the element at a position both stay cheap for large counts
+// while keeping exactly the placements of a flat array.
 class BlockedSequence {
  public:
   int Size() const { return size_; }
 
-  std::uint32_t At(int position) const {  // 1-based
+  Entry At(int position) const {  // 1-based
     auto [block, offset] = Locate(position - 1);
     return blocks_[block][offset];
   }
 
-  void Insert(int position, std::uint32_t value) {  // 1-based, up to Size() + 1
+  void Insert(int position, Entry value) {  // 1-based, up to Size() + 1
     int index = position - 1;
     if (blocks_.empty()) {
       blocks_.emplace_back();
@@ -48,12 +70,13 @@ class BlockedSequence {
   template <typename F>
   void ForEach(F&& f) const {
     for (const auto& block : blocks_) {
-      for (std::uint32_t v : block) f(v);
+      for (const Entry& v : block) f(v.line);
     }
   }
 
  private:
-  static constexpr std::size_t kBlock = 512;
+  // Small blocks keep the move on each insertion short.
+  static constexpr std::size_t kBlock = 128;
 
   std::pair<std::size_t, std::size_t> Locate(int index) const {
     auto it = std::upper_bound(starts_.begin(), starts_.end(), index);
@@ -62,14 +85,14 @@ class BlockedSequence {
   }
 
   void Split(std::size_t block) {
-    std::vector<std::uint32_t> tail(blocks_[block].begin() + kBlock, blocks_[block].end());
+    std::vector<Entry> tail(blocks_[block].begin() + kBlock, blocks_[block].end());
     blocks_[block].resize(kBlock);
     blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(tail));
     starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(block) + 1,
                    starts_[block] + static_cast<int>(kBlock));
   }
 
-  std::vector<std::vector<std::uint32_t>> blocks_;
+  std::vector<std::vector<Entry>> blocks_;
   std::vector<int> starts_;
   int size_ = 0;
 };
@@ -84,12 +107,19 @@ void SortTextLines(TextArray& lines, CollationKeyOf collationKey, bool descendin
   std::vector<std::string> keys;
   keys.reserve(work.size());
   for (const TextValue& line : work) {
-    keys.push_back(collationKey(caseSensitive ? line : ToUpperAscii(line)));
+    keys.push_back(caseSensitive ? collationKey(line) : collationKey(ToUpperAscii(line)));
   }
-  auto order = [&](std::uint32_t a, std::uint32_t b) { return keys[a].compare(keys[b]); };
+  auto order = [&](const Entry& a, const Entry& b) {
+    for (int i = 0; i < 2; ++i) {
+      if (a.prefix[i] != b.prefix[i])
+        return a.prefix[i] < b.prefix[i] ? -1 : 1;
+    }
+    return keys[a.line].compare(keys[b.line]);
+  };
 
   BlockedSequence sorted;
-  for (std::uint32_t x = 0; x < work.size(); ++x) {
+  for (std::uint32_t line = 0; line < work.size(); ++line) {
+    const Entry x = MakeEntry(keys[line], line);
     const int m = sorted.Size();
     if (m == 0) {
       sorted.Insert(1, x);
@@ -105,10 +135,12 @@ void SortTextLines(TextArray& lines, CollationKeyOf collationKey, bool descendin
     }
     int lo = 1, hi = m, mid = (lo + hi) / 2;
     while (hi - lo > 1) {
-      std::uint32_t at = sorted.At(mid);
-      if (work[x] == work[at])
+      const Entry at = sorted.At(mid);
+      const int c = order(x, at);
+      // The same text has the same key: only equal keys need the texts.
+      if (c == 0 && work[x.line] == work[at.line])
         break;
-      if (order(x, at) < 0) {
+      if (c < 0) {
         hi = mid;
       } else {
         lo = mid;

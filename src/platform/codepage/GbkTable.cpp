@@ -247,11 +247,24 @@ void EncodeGbk(const char16_t*& source, const char16_t* end, char*& target, char
 
 namespace {
 
+// Up to this many units a text is encoded straight into the result: the
+// room it takes beyond what it fills is small.
+constexpr std::size_t kEncodeInPlace = 4096;
+
 template <typename Out>
 void AppendGbk(std::u16string_view wide, Out& out) {
-  char buffer[16 * 1024];
   const char16_t* source = wide.data();
   const char16_t* end = source + wide.size();
+  if (wide.size() <= kEncodeInPlace) {
+    const std::size_t old = out.size();
+    out.resize(old + 2 * wide.size());
+    char* start = reinterpret_cast<char*>(out.data());
+    char* target = start + old;
+    EncodeGbk(source, end, target, target + 2 * wide.size());
+    out.resize(static_cast<std::size_t>(target - start));
+    return;
+  }
+  char buffer[16 * 1024];
   while (source < end) {
     char* target = buffer;
     EncodeGbk(source, end, target, buffer + sizeof buffer);

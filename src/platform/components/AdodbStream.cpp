@@ -187,6 +187,10 @@ bool Decode(const Charset& charset, const std::uint8_t* data, std::size_t size,
 // Appends the text in `charset` to `out`.
 bool Encode(const Charset& charset, std::u16string_view text, ByteSet& out) {
   if (charset.gbk && GbkTablesReady()) {
+    // At most two bytes a unit: room reserved once, not regrown and copied.
+    const std::size_t most = out.size() + 2 * text.size();
+    if (most > out.capacity())
+      out.reserve(std::max(most, 2 * out.capacity()));
     AppendUtf16AsGbk(text, out);
     return true;
   }
@@ -232,20 +236,25 @@ class Stream : public Dispatch {
       return false;
     if (SameName(name, u"Close") && args.empty()) {
       open_ = false;
-      bytes_.clear();
-      position_ = 0;
+      Empty();
       return true;
     }
     if (SameName(name, u"Flush") && args.empty())
       return true;
     if (SameName(name, u"SetEOS") && args.empty()) {
-      bytes_.resize(std::min(bytes_.size(), position_));
+      ByteSet& own = Own();
+      own.resize(std::min(own.size(), position_));
       return true;
     }
     if (SameName(name, u"Write") && args.size() == 1) {
       if (type_ != adTypeBinary || args[0].GetType() != Variant::Type::Bytes)
         return false;
-      WriteBytes(args[0].Bytes());
+      if (Content().empty() && position_ == 0) {
+        shared_ = args[0];  // the caller's array, until the stream changes
+        position_ = Content().size();
+      } else {
+        WriteBytes(args[0].Bytes());
+      }
       return true;
     }
     if (SameName(name, u"Read") && args.size() <= 1)
@@ -271,9 +280,9 @@ class Stream : public Dispatch {
     } else if (open_ && SameName(name, u"Position")) {
       result = Variant(static_cast<double>(position_));
     } else if (open_ && SameName(name, u"Size")) {
-      result = Variant(static_cast<double>(bytes_.size()));
+      result = Variant(static_cast<double>(Content().size()));
     } else if (open_ && SameName(name, u"EOS")) {
-      result = Variant(position_ >= bytes_.size());
+      result = Variant(position_ >= Content().size());
     } else {
       return false;
     }
@@ -319,23 +328,48 @@ class Stream : public Dispatch {
         return false;
     }
     open_ = true;
+    Empty();
+    return true;
+  }
+
+  // The stream's bytes: a byte array written whole into the empty stream
+  // stays shared with its writer, and one read whole stays shared with its
+  // reader, until the stream changes; large texts then go through the
+  // stream without a copy. Variant bytes never change once made.
+  const ByteSet& Content() const { return shared_.IsEmpty() ? bytes_ : shared_.Bytes(); }
+
+  ByteSet& Own() {
+    if (!shared_.IsEmpty()) {
+      bytes_ = shared_.Bytes();
+      shared_ = Variant();
+    }
+    return bytes_;
+  }
+
+  void Empty() {
+    shared_ = Variant();
     bytes_.clear();
     position_ = 0;
-    return true;
   }
 
   void WriteBytes(const ByteSet& data) {
     if (data.empty())
       return;
+    ByteSet& own = Own();
     std::size_t end = position_ + data.size();
-    if (bytes_.size() < end)
-      bytes_.resize(end);
-    std::copy(data.begin(), data.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(position_));
+    if (position_ == own.size()) {
+      own.insert(own.end(), data.begin(), data.end());
+    } else {
+      if (own.size() < end)
+        own.resize(end);
+      std::copy(data.begin(), data.end(), own.begin() + static_cast<std::ptrdiff_t>(position_));
+    }
     position_ = end;
   }
 
   std::size_t Available() const {
-    return position_ < bytes_.size() ? bytes_.size() - position_ : 0;
+    const std::size_t size = Content().size();
+    return position_ < size ? size - position_ : 0;
   }
 
   bool Read(std::span<const Variant> args, Variant& result) {
@@ -349,8 +383,16 @@ class Stream : public Dispatch {
       if (wanted != adReadAll)
         count = std::min(count, static_cast<std::size_t>(wanted));
     }
-    auto from = bytes_.begin() + static_cast<std::ptrdiff_t>(std::min(position_, bytes_.size()));
-    result = Variant(ByteSet(from, from + static_cast<std::ptrdiff_t>(count)));
+    const ByteSet& content = Content();
+    if (position_ == 0 && count == content.size() && count > 0) {
+      if (shared_.IsEmpty())
+        shared_ = Variant(std::move(bytes_));
+      result = shared_;
+    } else {
+      auto from =
+          content.begin() + static_cast<std::ptrdiff_t>(std::min(position_, content.size()));
+      result = Variant(ByteSet(from, from + static_cast<std::ptrdiff_t>(count)));
+    }
     position_ += count;
     return true;
   }
@@ -361,12 +403,13 @@ class Stream : public Dispatch {
     std::shared_ptr<const std::u16string> text = args[0].SharedWide();
     if (args.size() == 2 && args[1].ToNumber() == adWriteLine)
       text = std::make_shared<const std::u16string>(*text + u"\r\n");
-    if (!text->empty() && bytes_.empty() && position_ == 0)
+    if (!text->empty() && Content().empty() && position_ == 0)
       WriteBytes(charset_.byteOrderMark);
-    if (position_ == bytes_.size()) {
-      if (!Encode(charset_, *text, bytes_))
+    if (position_ == Content().size()) {
+      ByteSet& own = Own();
+      if (!Encode(charset_, *text, own))
         return false;
-      position_ = bytes_.size();
+      position_ = own.size();
     } else {
       ByteSet encoded;
       if (!Encode(charset_, *text, encoded))
@@ -384,16 +427,17 @@ class Stream : public Dispatch {
       return false;
     if (!args.empty() && !args[0].IsEmpty() && args[0].ToNumber() != adReadAll)
       return false;
-    std::size_t from = std::min(position_, bytes_.size());
+    const ByteSet& bytes = Content();
+    std::size_t from = std::min(position_, bytes.size());
     const ByteSet& mark = charset_.byteOrderMark;
-    if (from == 0 && !mark.empty() && bytes_.size() >= mark.size() &&
-        std::equal(mark.begin(), mark.end(), bytes_.begin())) {
+    if (from == 0 && !mark.empty() && bytes.size() >= mark.size() &&
+        std::equal(mark.begin(), mark.end(), bytes.begin())) {
       from = mark.size();
     }
     std::u16string text;
-    if (!Decode(charset_, bytes_.data() + from, bytes_.size() - from, text))
+    if (!Decode(charset_, bytes.data() + from, bytes.size() - from, text))
       return false;
-    position_ = std::max(position_, bytes_.size());
+    position_ = std::max(position_, bytes.size());
     result = Variant(std::move(text));
     return true;
   }
@@ -403,6 +447,7 @@ class Stream : public Dispatch {
   std::u16string charsetName_;
   Charset charset_;
   bool open_ = false;
+  Variant shared_;  // holds the bytes while they are shared; bytes_ is then empty
   ByteSet bytes_;
   std::size_t position_ = 0;
 };

@@ -63,10 +63,10 @@ bool Read(DispatchKind kind, std::span<const Variant> args) {
   return kind == DispatchKind::Call && args.empty();
 }
 
+// Lives inside its Match, which keeps the set alive.
 class SubMatches : public Dispatch {
  public:
-  SubMatches(std::shared_ptr<const MatchSet> set, std::size_t match)
-      : set_(std::move(set)), match_(match) {}
+  SubMatches(const MatchSet& set, std::size_t match) : set_(&set), match_(match) {}
 
   bool Invoke(std::u16string_view name, DispatchKind kind, std::span<const Variant> args,
               Variant& result) override {
@@ -87,14 +87,16 @@ class SubMatches : public Dispatch {
   }
 
  private:
-  std::shared_ptr<const MatchSet> set_;
+  const MatchSet* set_;
   std::size_t match_;
 };
 
-class Match : public Dispatch {
+// A match and its groups in one allocation: reading a group of every match
+// then costs one object per match, not two.
+class Match : public Dispatch, public std::enable_shared_from_this<Match> {
  public:
   Match(std::shared_ptr<const MatchSet> set, std::size_t match)
-      : set_(std::move(set)), match_(match) {}
+      : set_(std::move(set)), match_(match), subMatches_(*set_, match) {}
 
   bool Invoke(std::u16string_view name, DispatchKind kind, std::span<const Variant> args,
               Variant& result) override {
@@ -108,7 +110,7 @@ class Match : public Dispatch {
     } else if (SameName(name, u"Length")) {
       result = Variant(static_cast<int>(whole[1] - whole[0]));
     } else if (SameName(name, u"SubMatches")) {
-      result = Variant(std::shared_ptr<Dispatch>(std::make_shared<SubMatches>(set_, match_)));
+      result = Variant(std::shared_ptr<Dispatch>(shared_from_this(), &subMatches_));
     } else {
       return false;
     }
@@ -118,6 +120,7 @@ class Match : public Dispatch {
  private:
   std::shared_ptr<const MatchSet> set_;
   std::size_t match_;
+  SubMatches subMatches_;
 };
 
 class MatchCollection : public Dispatch {

@@ -236,6 +236,31 @@ TEST_F(StreamTest, ReadFromAPositionAndOverwrite) {
   EXPECT_EQ(stream.CallNumber("Size"), 2);
 }
 
+// The stream may hold an array written whole, or hand out the one read
+// whole, without a copy: a later write must change neither.
+TEST_F(StreamTest, LaterWritesLeaveArraysWrittenAndReadAsTheyWere) {
+  stream.Put("Type", Variant(1));
+  stream.CallNone("Open");
+  const Variant written(ByteSet{1, 2, 3});
+  stream.CallNone("Write", {written});
+  stream.Put("Position", Variant(0));
+  const Variant readWhole = stream.Call("Read");
+  stream.Put("Position", Variant(1));
+  stream.CallNone("Write", {Variant(ByteSet{7})});
+  EXPECT_EQ(written.Bytes(), (ByteSet{1, 2, 3}));
+  EXPECT_EQ(readWhole.Bytes(), (ByteSet{1, 2, 3}));
+
+  stream.Put("Position", Variant(0));
+  const Variant readAgain = stream.Call("Read");
+  EXPECT_EQ(readAgain.Bytes(), (ByteSet{1, 7, 3}));
+  stream.Put("Position", Variant(0));
+  stream.CallNone("Write", {Variant(ByteSet{5, 5})});
+  stream.CallNone("SetEOS");
+  EXPECT_EQ(readAgain.Bytes(), (ByteSet{1, 7, 3}));
+  stream.Put("Position", Variant(0));
+  EXPECT_EQ(stream.Call("Read").Bytes(), (ByteSet{5, 5}));
+}
+
 TEST_F(StreamTest, OperationsOutOfModeFail) {
   auto fails = [&](std::u16string_view name, DispatchKind kind, std::initializer_list<Variant> a) {
     Variant out;
