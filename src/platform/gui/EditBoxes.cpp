@@ -107,6 +107,19 @@ void EditBox::AppendText(const TextValue& text) {
   Own([&] { known_.text += Insert(text); });
 }
 
+void EditBox::ReplaceTextEnd(std::size_t from, const TextValue& text) {
+  GetText();
+  from = std::min(from, known_.text.size());
+  Own([&] { ReplaceEnd(from, text); });
+}
+
+void EditBox::ReplaceEnd(std::size_t from, const TextValue& text) {
+  const TextValue after = known_.text.substr(0, from) + text;
+  if (after != known_.text)
+    known_.text = Write(known_.text, after);
+  Insert(TextValue());
+}
+
 LineBox::LineBox(QLineEdit* edit) : edit_(edit) {
   edit_->setMaxLength(std::numeric_limits<int>::max());
   changed_ = QObject::connect(edit_, &QLineEdit::textChanged, [this] { Forget(); });
@@ -213,6 +226,41 @@ TextValue LogBox::Insert(const TextValue& text) {
   WithoutUndo(*edit_->document(), [&] { edit_->insertPlainText(shown); });
   edit_->ensureCursorVisible();
   return HeldBytes(text, MultiLineFromQt, shown);
+}
+
+void LogBox::ReplaceEnd(std::size_t from, const TextValue& text) {
+  const std::string_view known = known_.text;
+  // Back to where a box character surely starts: after a byte below 0x40,
+  // which no double-byte character holds, other than a CR, which may begin
+  // a line break.
+  std::size_t start = from;
+  while (start > 0 &&
+         (static_cast<unsigned char>(known[start - 1]) >= 0x40 || known[start - 1] == '\r')) {
+    --start;
+  }
+  TextValue after(known.substr(start, from - start));
+  after += text;
+  std::optional<BoxEdit> edit;
+  if (aligned_)
+    edit = MultiLineEdit(known.substr(start), after);
+  if (!edit) {
+    EditBox::ReplaceEnd(from, text);
+    return;
+  }
+  PaintOncePerFrame(edit_->viewport(), lastWrite_);
+  QTextDocument* document = edit_->document();
+  // Counted from the end: only the end's characters are looked at.
+  const int base = document->characterCount() - 1 - MultiLineLength(known.substr(start));
+  WithoutUndo(*document, [&] {
+    QTextCursor cursor(document);
+    cursor.setPosition(base + edit->position);
+    cursor.setPosition(base + edit->position + edit->removed, QTextCursor::KeepAnchor);
+    cursor.insertText(MultiLineToQt(edit->inserted));
+  });
+  known_.text.resize(start);
+  known_.text += after;
+  edit_->moveCursor(QTextCursor::End);
+  edit_->ensureCursorVisible();
 }
 
 void LogBox::SetSelectionStart(int offset) {

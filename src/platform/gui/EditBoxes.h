@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -23,6 +24,9 @@ class EditBox {
   void SetText(const TextValue& text);
   // Caret to the end, scrolled into view, text inserted there.
   void AppendText(const TextValue& text);
+  // The text from byte `from` on becomes `text`; caret to the end, scrolled
+  // into view.
+  void ReplaceTextEnd(std::size_t from, const TextValue& text);
   virtual void SetSelectionStart(int offset) = 0;
   // Changes of the text that did not come through the operations above.
   std::uint64_t UserEditCount() const { return userEdits_; }
@@ -38,6 +42,9 @@ class EditBox {
   virtual TextValue Write(const TextValue& before, const TextValue& after) = 0;
   // Inserts at the end, caret after it; gives the bytes inserted.
   virtual TextValue Insert(const TextValue& text) = 0;
+  // Makes known_.text from byte `from` (at most its size) on `text`, caret
+  // after it. This one rewrites the whole text.
+  virtual void ReplaceEnd(std::size_t from, const TextValue& text);
   // Runs a change of our own, which does not make the known text stale.
   template <typename Change>
   void Own(Change change) {
@@ -80,7 +87,8 @@ class LineBox final : public EditBox {
 };
 
 // A multi-line box: lines break at CR LF only (see BoxText.h). Rewriting the
-// text changes only the part that differs, so a long log stays fast.
+// text changes only the part that differs, and replacing its end looks at
+// that end alone, so a long log stays fast.
 class LogBox final : public EditBox {
  public:
   explicit LogBox(QPlainTextEdit* edit);
@@ -91,6 +99,7 @@ class LogBox final : public EditBox {
   TextValue Read() override;
   TextValue Write(const TextValue& before, const TextValue& after) override;
   TextValue Insert(const TextValue& text) override;
+  void ReplaceEnd(std::size_t from, const TextValue& text) override;
 
   QPlainTextEdit* edit_;
   QMetaObject::Connection changed_;

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -210,6 +211,20 @@ void MainWindow::AppendText(ControlId id, const TextValue& text) {
 void MainWindow::SetSelectionStart(ControlId id, int offset) {
   if (EditBox* box = BoxOf(id))
     box->SetSelectionStart(offset);
+}
+
+bool MainWindow::ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
+                                std::uint64_t userEdits) {
+  if (UserEditCount(id) != userEdits)
+    return false;
+  if (EditBox* box = BoxOf(id)) {
+    box->ReplaceTextEnd(from, text);
+    return true;
+  }
+  TextValue whole = GetText(id);
+  whole.resize(std::min(from, whole.size()));
+  SetText(id, whole + text);
+  return true;
 }
 
 std::uint64_t MainWindow::UserEditCount(ControlId id) {

@@ -30,6 +30,8 @@ class MainWindow final : public QWidget, public WindowHost {
   void SetText(ControlId id, const TextValue& text) override;
   void AppendText(ControlId id, const TextValue& text) override;
   void SetSelectionStart(ControlId id, int offset) override;
+  bool ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
+                      std::uint64_t userEdits) override;
   std::uint64_t UserEditCount(ControlId id) override;
   int MessageBox(const TextValue& text, const TextValue& caption, int style) override;
   void SetPicture(ControlId id, const ByteSet& png) override;
