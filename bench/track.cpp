@@ -1,7 +1,7 @@
 // One whole tracking query against the demo service: vantrel-track as a
 // process, side by side with what a user would otherwise run, the same two
 // requests by curl with iconv turning the trace answer into GBK. Then the
-// time curve over answers of 10 to 5,000 events, through vantrel-track and in
+// time curve over answers of 10 to 20,000 events, through vantrel-track and in
 // the window (Qt's offscreen platform). Prints one Markdown section.
 #include <fcntl.h>
 #include <spawn.h>
@@ -161,10 +161,10 @@ int main(int argc, char** argv) {
       "One whole query against the demo service on loopback: `vantrel-track` (a process each "
       "run: script engine, both requests, conversion, patterns, sort) against the same two "
       "requests made by `curl` with `iconv -f UTF-8 -t GBK` on the trace answer (a shell "
-      "pipeline each run). Then answers of 10 to 5,000 events: `vantrel-track`, and the query "
+      "pipeline each run). Then answers of 10 to 20,000 events: `vantrel-track`, and the query "
       "in the window from click to end (offscreen, in process), against curl + iconv on the "
-      "same answer. Medians of %d runs (3 for 5,000 events); ratio = vantrel-track / curl + "
-      "iconv. The window runs once at 5,000 events.\n",
+      "same answer. Medians of %d runs (3 from 5,000 events on); ratio = vantrel-track / curl "
+      "+ iconv. The window runs once from 5,000 events on.\n",
       kRuns);
   std::puts("");
   std::puts("| answer | vantrel-track | window | curl + iconv | ratio |");
@@ -174,21 +174,41 @@ int main(int argc, char** argv) {
     std::string label;
     int events;
   };
-  const std::vector<Answer> answers = {{"VT100001", "4 events (VT100001)", 4},
-                                       {"VTE10", "10 events", 10},
-                                       {"VTE100", "100 events", 100},
-                                       {"VTE1000", "1,000 events", 1000},
-                                       {"VTE5000", "5,000 events", 5000}};
+  const std::vector<Answer> answers = {
+      {"VT100001", "4 events (VT100001)", 4}, {"VTE10", "10 events", 10},
+      {"VTE100", "100 events", 100},          {"VTE1000", "1,000 events", 1000},
+      {"VTE2000", "2,000 events", 2000},      {"VTE5000", "5,000 events", 5000},
+      {"VTE20000", "20,000 events", 20000}};
+  // Seconds at 2,000 and 20,000 events, for the growth of the time with the count.
+  double track2k = -1, track20k = -1, window2k = -1, window20k = -1, peer20k = -1;
   for (const auto& [number, label, events] : answers) {
-    const int runs = number == "VTE5000" ? 3 : kRuns;
+    const int runs = events >= 5000 ? 3 : kRuns;
     const double ours = MedianOf(runs, [&] { return TimeProcess(TrackArgs(setup, number)); });
-    // One run of the longest answer in the window keeps the benchmark short.
+    // One run of the longest answers in the window keeps the benchmark short.
     const double window =
         MedianOf(events >= 5000 ? 1 : runs, [&] { return TimeInWindow(hosts, number); });
     const double peer = MedianOf(runs, [&] { return TimeProcess(PeerArgs(setup, number)); });
     std::printf("| %s | %s | %s | %s | %s |\n", label.c_str(), Ms(ours).c_str(), Ms(window).c_str(),
                 Ms(peer).c_str(), Ratio(ours, peer).c_str());
+    if (events == 2000) {
+      track2k = ours;
+      window2k = window;
+    } else if (events == 20000) {
+      track20k = ours;
+      window20k = window;
+      peer20k = peer;
+    }
   }
+  // Linear growth gives 10; a log rewritten whole after each line, about 100.
+  std::puts("");
+  std::puts("| growth, 2,000 to 20,000 events | measured | aim |");
+  std::puts("|---|---|---|");
+  std::printf("| vantrel-track: time(20,000) / time(2,000) | %s | at most 12 |\n",
+              Ratio(track20k, track2k).c_str());
+  std::printf("| window: time(20,000) / time(2,000) | %s | at most 12 |\n",
+              Ratio(window20k, window2k).c_str());
+  std::printf("| vantrel-track / curl + iconv, 20,000 events | %s | at most 3 |\n",
+              Ratio(track20k, peer20k).c_str());
   std::filesystem::remove_all(directory);
   std::fflush(stdout);
   // The window's workers are detached; leave without static destruction.
