@@ -117,6 +117,11 @@ bool DemoService::Start() {
   trace->Get(".*", [&d](const httplib::Request& request, httplib::Response& response) {
     d.Trace(request, response);
   });
+  // The header and the body leave in separate writes: with Nagle's algorithm
+  // the body waits for the client's delayed acknowledgement of the header,
+  // some 40 ms on every answer.
+  detection->set_tcp_nodelay(true);
+  trace->set_tcp_nodelay(true);
   const int detectionPort = detection->bind_to_any_port(kLoopback);
   const int tracePort = trace->bind_to_any_port(kLoopback);
   if (detectionPort <= 0 || tracePort <= 0) {
