@@ -103,6 +103,7 @@ MainWindow::MainWindow(WindowEvents events)
 
 MainWindow::~MainWindow() {
   link_->window = nullptr;
+  for (const AbandonFlag& worker : workers_) worker.Raise();
 }
 
 void MainWindow::CreateControls() {
@@ -271,11 +272,14 @@ void MainWindow::SetPicture(ControlId id, const ByteSet& png) {
 
 bool MainWindow::StartThread(WorkerRoutine routine) {
   auto controls = std::make_shared<WorkerControls>(link_, link_->currentQuery);
+  const AbandonFlag abandon;
   try {
-    std::thread([controls, routine = std::move(routine)] {
+    std::thread([controls, abandon, routine = std::move(routine)] {
+      WatchAbandon(abandon);
       if (routine)
         routine(*controls);
     }).detach();
+    workers_.push_back(abandon);
     return true;
   } catch (const std::system_error&) {
     return false;
@@ -284,6 +288,9 @@ bool MainWindow::StartThread(WorkerRoutine routine) {
 
 void MainWindow::Click() {
   ++link_->currentQuery;
+  // The earlier workers' results will be dropped: their requests need not run on.
+  for (const AbandonFlag& worker : workers_) worker.Raise();
+  workers_.clear();
   if (events_.queryClicked)
     events_.queryClicked(*this);
 }
