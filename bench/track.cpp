@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -126,6 +127,32 @@ double TimeInWindow(const ServiceHosts& hosts, const std::string& number) {
   return timer.nsecsElapsed() / 1e9;
 }
 
+// Seconds the window is busy when the user focuses the scratch box holding a
+// 2.4 MB text, and then presses End there, each until the box is painted.
+std::pair<double, double> TimeScratchBox() {
+  MainWindow window({});
+  window.show();
+  TextValue text;
+  const TextValue record =
+      GbkFromUtf8("{\"time\":\"2024-05-01 16:30:00\",\"context\":\"快件已到达【杭州转运中心】\"},");
+  while (text.size() < 2'400'000) {
+    text += record;
+  }
+  window.SetText(ControlId::编辑框4, text);
+  QWidget* box = window.Control(ControlId::编辑框4);
+  QCoreApplication::processEvents();
+  QElapsedTimer timer;
+  timer.start();
+  box->setFocus(Qt::MouseFocusReason);
+  box->repaint();
+  const double focus = timer.nsecsElapsed() / 1e9;
+  timer.start();
+  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+  QCoreApplication::sendEvent(box, &end);
+  box->repaint();
+  return {focus, timer.nsecsElapsed() / 1e9};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,6 +176,11 @@ int main(int argc, char** argv) {
   }
   std::ofstream(setup.caFile) << setup.demo.CaPem();
   const ServiceHosts hosts{setup.demo.DetectionHost(), setup.demo.TraceHost()};
+  if (argc == 2 && std::string(argv[1]) == "--scratch") {
+    const auto [focus, firstKey] = TimeScratchBox();
+    std::printf("focus %s, first key %s\n", Ms(focus).c_str(), Ms(firstKey).c_str());
+    std::_Exit(0);
+  }
   if (argc == 3 && std::string(argv[1]) == "--window") {
     // One query in the window, for looking at a single size.
     std::printf("%s\n", Ms(TimeInWindow(hosts, argv[2])).c_str());
@@ -209,6 +241,12 @@ int main(int argc, char** argv) {
               Ratio(window20k, window2k).c_str());
   std::printf("| vantrel-track / curl + iconv, 20,000 events | %s | at most 3 |\n",
               Ratio(track20k, peer20k).c_str());
+  const auto [focus, firstKey] = TimeScratchBox();
+  std::puts("");
+  std::printf(
+      "Scratch box holding a 2.4 MB text: focusing it takes %s until painted; the first End "
+      "key there then takes %s.\n",
+      Ms(focus).c_str(), Ms(firstKey).c_str());
   std::filesystem::remove_all(directory);
   std::fflush(stdout);
   // The window's workers are detached; leave without static destruction.

@@ -1,6 +1,7 @@
 #include "platform/gui/EditBoxes.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -63,15 +64,48 @@ void PaintOncePerFrame(QWidget* viewport, QElapsedTimer& lastWrite) {
   QTimer::singleShot(kFrameMs, viewport, [viewport] { viewport->setUpdatesEnabled(true); });
 }
 
-// Calls `reached` before the box takes focus or a drop.
+// Whether the user's key may need more of a line box's text than it shows:
+// anything but typing a character, Tab and modifiers alone. (Deleting the
+// character before the shown part needs it too.)
+bool KeyNeedsWholeText(const QKeyEvent& key) {
+  switch (key.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+      return false;
+    default:
+      break;
+  }
+  const bool typed =
+      !key.text().isEmpty() && key.text().at(0).isPrint() &&
+      !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  return !typed;
+}
+
+// Calls `reached` before the box takes a key, a context menu or a drop that
+// may need its whole text.
 class ReachWatcher final : public QObject {
  public:
   explicit ReachWatcher(std::function<void()> reached) : reached_(std::move(reached)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::DragEnter)
-      reached_();
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::ShortcutOverride:
+        if (KeyNeedsWholeText(*static_cast<QKeyEvent*>(event)))
+          reached_();
+        break;
+      case QEvent::ContextMenu:
+      case QEvent::DragEnter:
+        reached_();
+        break;
+      default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
   }
 
@@ -123,22 +157,45 @@ void EditBox::ReplaceEnd(std::size_t from, const TextValue& text) {
 LineBox::LineBox(QLineEdit* edit) : edit_(edit) {
   edit_->setMaxLength(std::numeric_limits<int>::max());
   changed_ = QObject::connect(edit_, &QLineEdit::textChanged, [this] { Forget(); });
+  // Selecting all that is shown (a triple click, select all) selects the whole.
+  selected_ = QObject::connect(edit_, &QLineEdit::selectionChanged, [this] {
+    if (partShown_ && edit_->selectionStart() == 0 &&
+        edit_->selectionLength() == edit_->text().size()) {
+      ShowWhole();
+      edit_->selectAll();
+    }
+  });
   reach_ = std::make_unique<ReachWatcher>([this] { ShowWhole(); });
   edit_->installEventFilter(reach_.get());
 }
 
 LineBox::~LineBox() {
   QObject::disconnect(changed_);
+  QObject::disconnect(selected_);
 }
 
 TextValue LineBox::Read() {
-  return SingleLineFromQt(edit_->text());
+  return SingleLineFromQt(partShown_ ? hiddenBefore_ + edit_->text() + hiddenAfter_
+                                     : edit_->text());
+}
+
+void LineBox::Show(const QString& whole, bool head) {
+  partShown_ = whole.size() > kShownPart;
+  if (!partShown_) {
+    hiddenBefore_.clear();
+    hiddenAfter_.clear();
+    edit_->setText(whole);
+    return;
+  }
+  const QString part = head ? Head(whole) : Tail(whole);
+  hiddenBefore_ = head ? QString() : whole.left(whole.size() - part.size());
+  hiddenAfter_ = head ? whole.mid(part.size()) : QString();
+  edit_->setText(part);
 }
 
 TextValue LineBox::Write(const TextValue&, const TextValue& after) {
   const QString shown = SingleLineToQt(after);
-  partShown_ = shown.size() > kShownPart;
-  edit_->setText(partShown_ ? Head(shown) : shown);
+  Show(shown, true);
   edit_->setCursorPosition(0);
   return HeldBytes(after, SingleLineFromQt, shown);
 }
@@ -147,9 +204,7 @@ TextValue LineBox::Insert(const TextValue& text) {
   const QString shown = SingleLineToQt(text);
   if (partShown_ || edit_->text().size() + shown.size() > kShownPart) {
     // known_ holds the box's bytes, which convert back to what it shows.
-    const QString whole = SingleLineToQt(known_.text) + shown;
-    partShown_ = whole.size() > kShownPart;
-    edit_->setText(partShown_ ? Tail(whole) : whole);
+    Show(SingleLineToQt(known_.text) + shown, false);
   } else if (!shown.isEmpty()) {
     edit_->setText(edit_->text() + shown);
   }
@@ -160,14 +215,25 @@ TextValue LineBox::Insert(const TextValue& text) {
 void LineBox::ShowWhole() {
   if (!partShown_)
     return;
-  const bool atEnd = edit_->cursorPosition() == edit_->text().size();
+  // The caret and the selection stay on the same characters.
+  const qsizetype offset = hiddenBefore_.size();
   const int caret = edit_->cursorPosition();
-  Own([&] { edit_->setText(SingleLineToQt(known_.text)); });
+  const int selectionStart = edit_->selectionStart();
+  const int selectionLength = edit_->selectionLength();
+  const bool caretFirst = edit_->hasSelectedText() && caret == selectionStart;
+  const QString whole = hiddenBefore_ + edit_->text() + hiddenAfter_;
   partShown_ = false;
-  if (atEnd)
-    edit_->end(false);
-  else
-    edit_->setCursorPosition(caret);
+  hiddenBefore_.clear();
+  hiddenAfter_.clear();
+  Own([&] { edit_->setText(whole); });
+  if (selectionLength == 0) {
+    edit_->setCursorPosition(static_cast<int>(caret + offset));
+  } else if (caretFirst) {
+    edit_->setSelection(static_cast<int>(selectionStart + offset + selectionLength),
+                        -selectionLength);
+  } else {
+    edit_->setSelection(static_cast<int>(selectionStart + offset), selectionLength);
+  }
 }
 
 void LineBox::SetSelectionStart(int offset) {

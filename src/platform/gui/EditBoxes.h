@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -65,9 +66,13 @@ class EditBox {
 };
 
 // A single-line box: Qt keeps CR, LF and every other character as given.
-// Qt lays out a line edit's whole text on every paint, so a long text is
-// shown as the part around the caret until the user reaches for the box
-// (focus or a drop): then the box takes the whole text.
+// Qt lays out a line edit's whole text whenever it changes or the caret
+// moves, which takes a second for a few MB, so a long text is shown as its
+// beginning (or, after an append, its end) and the rest is kept aside.
+// Focusing the box, clicking and typing there leave it so (what the user
+// types joins the kept parts); a key that may need the rest (caret keys,
+// shortcuts, deleting), selecting all that is shown, a context menu or a
+// drop give the box the whole text first.
 class LineBox final : public EditBox {
  public:
   explicit LineBox(QLineEdit* edit);
@@ -78,12 +83,17 @@ class LineBox final : public EditBox {
   TextValue Read() override;
   TextValue Write(const TextValue& before, const TextValue& after) override;
   TextValue Insert(const TextValue& text) override;
+  // The whole text, or a part of it with the rest kept aside.
+  void Show(const QString& whole, bool head);
   void ShowWhole();
 
   QLineEdit* edit_;
   QMetaObject::Connection changed_;
-  std::unique_ptr<QObject> reach_;  // watches for focus and drops
+  QMetaObject::Connection selected_;
+  std::unique_ptr<QObject> reach_;  // watches for keys, menus and drops
   bool partShown_ = false;
+  QString hiddenBefore_;  // while partShown_: the text before and after the shown part
+  QString hiddenAfter_;
 };
 
 // A multi-line box: lines break at CR LF only (see BoxText.h). Rewriting the

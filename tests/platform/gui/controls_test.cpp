@@ -1,6 +1,7 @@
 // The control operations: exact bytes through a worker's hand-over to the
 // GUI thread, line breaks as the platform counts them, and user edits.
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -176,6 +177,31 @@ TEST(Controls, ALongLineTextIsWholeOnceTheUserReachesTheBox) {
   scratch->selectAll();
   scratch->del();
   EXPECT_EQ(window->GetText(ControlId::编辑框4), "");
+}
+
+// Laying out a few MB in a line box stalls the window: focusing the box and
+// typing there keep the text it does not show aside, and the box still reads
+// as its whole text.
+TEST(Controls, FocusAndTypingKeepALongLineTextOutOfLayout) {
+  auto window = MakeQueryWindow({});
+  auto* scratch = ControlAs<QLineEdit>(*window, ControlId::编辑框4);
+  const TextValue text = LongText();
+  window->SetText(ControlId::编辑框4, text);
+
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+  QCoreApplication::sendEvent(scratch, &focusIn);
+  QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  QCoreApplication::sendEvent(scratch, &typed);
+  EXPECT_LT(scratch->text().size(), 1000);
+  EXPECT_EQ(window->GetText(ControlId::编辑框4), "x" + text);
+
+  // A caret key may go past the shown part: the box takes the whole text first.
+  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+  QCoreApplication::sendEvent(scratch, &end);
+  EXPECT_GT(scratch->text().size(), 50000);
+  EXPECT_EQ(scratch->cursorPosition(), scratch->text().size());
+  scratch->insert(QStringLiteral("!"));
+  EXPECT_EQ(window->GetText(ControlId::编辑框4), "x" + text + "!");
 }
 
 // Replacing the log's end must leave the bytes and the document that setting
