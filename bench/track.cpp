@@ -153,6 +153,38 @@ std::pair<double, double> TimeScratchBox() {
   return {focus, timer.nsecsElapsed() / 1e9};
 }
 
+// Seconds from the first of twelve quick clicks on the slow demo number to
+// the last query's result in the window.
+double TimeQuickClicks(const ServiceHosts& hosts) {
+  constexpr int kClicks = 12;
+  std::atomic<int> finished = 0;
+  MainWindow window(QueryWindowEvents([&](WindowControls& controls) {
+    RunTrackingQuery(controls, hosts);
+    ++finished;
+  }));
+  window.show();
+  window.SetText(ControlId::编辑框3, "VT300001");
+  window.SetText(ControlId::透明标签14, TextValue());
+  QElapsedTimer timer;
+  timer.start();
+  for (int click = 0; click < kClicks; ++click) {
+    window.Click();
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 100) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+  }
+  // Only the last query writes the status line.
+  while (window.GetText(ControlId::透明标签14).empty()) {
+    if (timer.elapsed() > 60000) {
+      return -1;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return timer.nsecsElapsed() / 1e9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,6 +211,10 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--scratch") {
     const auto [focus, firstKey] = TimeScratchBox();
     std::printf("focus %s, first key %s\n", Ms(focus).c_str(), Ms(firstKey).c_str());
+    std::_Exit(0);
+  }
+  if (argc == 2 && std::string(argv[1]) == "--clicks") {
+    std::printf("%s\n", Ms(TimeQuickClicks(hosts)).c_str());
     std::_Exit(0);
   }
   if (argc == 3 && std::string(argv[1]) == "--window") {
