@@ -116,22 +116,26 @@ class ReachWatcher final : public QObject {
 }  // namespace
 
 TextValue EditBox::GetText() {
+  Know();
+  return known_.text;
+}
+
+void EditBox::Know() {
   if (!known_.valid) {
     known_.text = Read();
     known_.valid = true;
   }
-  return known_.text;
 }
 
 void EditBox::SetText(const TextValue& text) {
-  GetText();
+  Know();
   if (known_.text == text)
     return;
   Own([&] { known_.text = Write(known_.text, text); });
 }
 
 void EditBox::AppendText(const TextValue& text) {
-  GetText();
+  Know();
   if (!text.empty() && text.front() == '\n' && !known_.text.empty() && known_.text.back() == '\r') {
     // The two halves of a line break meet: the box shows the whole break.
     SetText(known_.text + text);
@@ -142,7 +146,7 @@ void EditBox::AppendText(const TextValue& text) {
 }
 
 void EditBox::ReplaceTextEnd(std::size_t from, const TextValue& text) {
-  GetText();
+  Know();
   from = std::min(from, known_.text.size());
   Own([&] { ReplaceEnd(from, text); });
 }

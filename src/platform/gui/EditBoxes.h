@@ -53,6 +53,8 @@ class EditBox {
     change();
     owning_ = false;
   }
+  // Makes known_ hold the box's text, reading it only after a user's edit.
+  void Know();
   void Forget() {
     if (!owning_) {
       known_.valid = false;
