@@ -182,18 +182,19 @@ TEST(QueryClick, ASupersededQueryEndsItsRequestAtOnce) {
     connection.WaitUntilClosed(kAnswerAfterMs);
     closedByClient = !connection.Stopping();
   });
-  std::atomic<int> runs{0};
+  std::atomic<int> runs{0}, ended{0};
   std::atomic<bool> firstDone{false}, firstAnswered{true};
   HttpError firstError = HttpError::None;
   auto window = MakeQueryWindow([&](WindowControls&) {
-    if (++runs != 1)
-      return;
-    HttpTransfer transfer;
-    HttpRequest request;
-    request.url = server.Url("/slow");
-    firstAnswered = transfer.Send(request);
-    firstError = transfer.Error();
-    firstDone = true;
+    if (++runs == 1) {
+      HttpTransfer transfer;
+      HttpRequest request;
+      request.url = server.Url("/slow");
+      firstAnswered = transfer.Send(request);
+      firstError = transfer.Error();
+      firstDone = true;
+    }
+    ++ended;
   });
   window->SetText(ControlId::编辑框3, "1");
   window->Click();
@@ -203,7 +204,8 @@ TEST(QueryClick, ASupersededQueryEndsItsRequestAtOnce) {
       PumpUntil([&] { return firstDone.load() && closedByClient.load(); }, kAnswerAfterMs / 4));
   EXPECT_FALSE(firstAnswered);
   EXPECT_NE(firstError, HttpError::None);
-  EXPECT_EQ(runs, 2);
+  // Both workers are done with this test's variables before it ends.
+  EXPECT_TRUE(PumpUntil([&] { return ended == 2; }));
 }
 
 }  // namespace
