@@ -153,27 +153,26 @@ std::pair<double, double> TimeScratchBox() {
   return {focus, timer.nsecsElapsed() / 1e9};
 }
 
-// Seconds from the first of twelve quick clicks on the slow demo number to
-// the last query's result in the window.
+// Seconds from the last of twelve quick clicks on the slow demo number to
+// that query's result in the window.
 double TimeQuickClicks(const ServiceHosts& hosts) {
   constexpr int kClicks = 12;
-  std::atomic<int> finished = 0;
-  MainWindow window(QueryWindowEvents([&](WindowControls& controls) {
-    RunTrackingQuery(controls, hosts);
-    ++finished;
-  }));
+  MainWindow window(
+      QueryWindowEvents([&](WindowControls& controls) { RunTrackingQuery(controls, hosts); }));
   window.show();
   window.SetText(ControlId::编辑框3, "VT300001");
   window.SetText(ControlId::透明标签14, TextValue());
   QElapsedTimer timer;
-  timer.start();
   for (int click = 0; click < kClicks; ++click) {
-    window.Click();
-    QElapsedTimer pause;
-    pause.start();
-    while (pause.elapsed() < 100) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (click > 0) {
+      QElapsedTimer pause;
+      pause.start();
+      while (pause.elapsed() < 100) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      }
     }
+    timer.start();
+    window.Click();
   }
   // Only the last query writes the status line.
   while (window.GetText(ControlId::透明标签14).empty()) {
@@ -277,6 +276,13 @@ int main(int argc, char** argv) {
               Ratio(window20k, window2k).c_str());
   std::printf("| vantrel-track / curl + iconv, 20,000 events | %s | at most 3 |\n",
               Ratio(track20k, peer20k).c_str());
+  const double clicks = TimeQuickClicks(hosts);
+  const double alone = TimeInWindow(hosts, "VT300001");
+  std::puts("");
+  std::printf(
+      "Twelve clicks 100 ms apart on the slow demo number (a 3 s answer): the last query's "
+      "result %s after its click; one query alone %s.\n",
+      Ms(clicks).c_str(), Ms(alone).c_str());
   const auto [focus, firstKey] = TimeScratchBox();
   std::puts("");
   std::printf(
