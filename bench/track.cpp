@@ -1,7 +1,7 @@
 // One whole tracking query against the demo service: vantrel-track as a
 // process, side by side with what a user would otherwise run, the same two
 // requests by curl with iconv turning the trace answer into GBK. Then the
-// time curve over answers of 10 to 5,000 events, through vantrel-track and in
+// time curve over answers of 10 to 20,000 events, through vantrel-track and in
 // the window (Qt's offscreen platform). Prints one Markdown section.
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -126,6 +127,63 @@ double TimeInWindow(const ServiceHosts& hosts, const std::string& number) {
   return timer.nsecsElapsed() / 1e9;
 }
 
+// Seconds the window is busy when the user focuses the scratch box holding a
+// 2.4 MB text, and then presses End there, each until the box is painted.
+std::pair<double, double> TimeScratchBox() {
+  MainWindow window({});
+  window.show();
+  TextValue text;
+  const TextValue record =
+      GbkFromUtf8("{\"time\":\"2024-05-01 16:30:00\",\"context\":\"快件已到达【杭州转运中心】\"},");
+  while (text.size() < 2'400'000) {
+    text += record;
+  }
+  window.SetText(ControlId::编辑框4, text);
+  QWidget* box = window.Control(ControlId::编辑框4);
+  QCoreApplication::processEvents();
+  QElapsedTimer timer;
+  timer.start();
+  box->setFocus(Qt::MouseFocusReason);
+  box->repaint();
+  const double focus = timer.nsecsElapsed() / 1e9;
+  timer.start();
+  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+  QCoreApplication::sendEvent(box, &end);
+  box->repaint();
+  return {focus, timer.nsecsElapsed() / 1e9};
+}
+
+// Seconds from the last of twelve quick clicks on the slow demo number to
+// that query's result in the window.
+double TimeQuickClicks(const ServiceHosts& hosts) {
+  constexpr int kClicks = 12;
+  MainWindow window(
+      QueryWindowEvents([&](WindowControls& controls) { RunTrackingQuery(controls, hosts); }));
+  window.show();
+  window.SetText(ControlId::编辑框3, "VT300001");
+  window.SetText(ControlId::透明标签14, TextValue());
+  QElapsedTimer timer;
+  for (int click = 0; click < kClicks; ++click) {
+    if (click > 0) {
+      QElapsedTimer pause;
+      pause.start();
+      while (pause.elapsed() < 100) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      }
+    }
+    timer.start();
+    window.Click();
+  }
+  // Only the last query writes the status line.
+  while (window.GetText(ControlId::透明标签14).empty()) {
+    if (timer.elapsed() > 60000) {
+      return -1;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return timer.nsecsElapsed() / 1e9;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,6 +207,15 @@ int main(int argc, char** argv) {
   }
   std::ofstream(setup.caFile) << setup.demo.CaPem();
   const ServiceHosts hosts{setup.demo.DetectionHost(), setup.demo.TraceHost()};
+  if (argc == 2 && std::string(argv[1]) == "--scratch") {
+    const auto [focus, firstKey] = TimeScratchBox();
+    std::printf("focus %s, first key %s\n", Ms(focus).c_str(), Ms(firstKey).c_str());
+    std::_Exit(0);
+  }
+  if (argc == 2 && std::string(argv[1]) == "--clicks") {
+    std::printf("%s\n", Ms(TimeQuickClicks(hosts)).c_str());
+    std::_Exit(0);
+  }
   if (argc == 3 && std::string(argv[1]) == "--window") {
     // One query in the window, for looking at a single size.
     std::printf("%s\n", Ms(TimeInWindow(hosts, argv[2])).c_str());
@@ -161,10 +228,10 @@ int main(int argc, char** argv) {
       "One whole query against the demo service on loopback: `vantrel-track` (a process each "
       "run: script engine, both requests, conversion, patterns, sort) against the same two "
       "requests made by `curl` with `iconv -f UTF-8 -t GBK` on the trace answer (a shell "
-      "pipeline each run). Then answers of 10 to 5,000 events: `vantrel-track`, and the query "
+      "pipeline each run). Then answers of 10 to 20,000 events: `vantrel-track`, and the query "
       "in the window from click to end (offscreen, in process), against curl + iconv on the "
-      "same answer. Medians of %d runs (3 for 5,000 events); ratio = vantrel-track / curl + "
-      "iconv. The window runs once at 5,000 events.\n",
+      "same answer. Medians of %d runs (3 from 5,000 events on); ratio = vantrel-track / curl "
+      "+ iconv. The window runs once from 5,000 events on.\n",
       kRuns);
   std::puts("");
   std::puts("| answer | vantrel-track | window | curl + iconv | ratio |");
@@ -174,21 +241,54 @@ int main(int argc, char** argv) {
     std::string label;
     int events;
   };
-  const std::vector<Answer> answers = {{"VT100001", "4 events (VT100001)", 4},
-                                       {"VTE10", "10 events", 10},
-                                       {"VTE100", "100 events", 100},
-                                       {"VTE1000", "1,000 events", 1000},
-                                       {"VTE5000", "5,000 events", 5000}};
+  const std::vector<Answer> answers = {
+      {"VT100001", "4 events (VT100001)", 4}, {"VTE10", "10 events", 10},
+      {"VTE100", "100 events", 100},          {"VTE1000", "1,000 events", 1000},
+      {"VTE2000", "2,000 events", 2000},      {"VTE5000", "5,000 events", 5000},
+      {"VTE20000", "20,000 events", 20000}};
+  // Seconds at 2,000 and 20,000 events, for the growth of the time with the count.
+  double track2k = -1, track20k = -1, window2k = -1, window20k = -1, peer20k = -1;
   for (const auto& [number, label, events] : answers) {
-    const int runs = number == "VTE5000" ? 3 : kRuns;
+    const int runs = events >= 5000 ? 3 : kRuns;
     const double ours = MedianOf(runs, [&] { return TimeProcess(TrackArgs(setup, number)); });
-    // One run of the longest answer in the window keeps the benchmark short.
+    // One run of the longest answers in the window keeps the benchmark short.
     const double window =
         MedianOf(events >= 5000 ? 1 : runs, [&] { return TimeInWindow(hosts, number); });
     const double peer = MedianOf(runs, [&] { return TimeProcess(PeerArgs(setup, number)); });
     std::printf("| %s | %s | %s | %s | %s |\n", label.c_str(), Ms(ours).c_str(), Ms(window).c_str(),
                 Ms(peer).c_str(), Ratio(ours, peer).c_str());
+    if (events == 2000) {
+      track2k = ours;
+      window2k = window;
+    } else if (events == 20000) {
+      track20k = ours;
+      window20k = window;
+      peer20k = peer;
+    }
   }
+  // Linear growth gives 10; a log rewritten whole after each line, about 100.
+  std::puts("");
+  std::puts("| growth, 2,000 to 20,000 events | measured | aim |");
+  std::puts("|---|---|---|");
+  std::printf("| vantrel-track: time(20,000) / time(2,000) | %s | at most 12 |\n",
+              Ratio(track20k, track2k).c_str());
+  std::printf("| window: time(20,000) / time(2,000) | %s | at most 12 |\n",
+              Ratio(window20k, window2k).c_str());
+  std::printf("| vantrel-track / curl + iconv, 20,000 events | %s | at most 3 |\n",
+              Ratio(track20k, peer20k).c_str());
+  const double clicks = TimeQuickClicks(hosts);
+  const double alone = TimeInWindow(hosts, "VT300001");
+  std::puts("");
+  std::printf(
+      "Twelve clicks 100 ms apart on the slow demo number (a 3 s answer): the last query's "
+      "result %s after its click; one query alone %s.\n",
+      Ms(clicks).c_str(), Ms(alone).c_str());
+  const auto [focus, firstKey] = TimeScratchBox();
+  std::puts("");
+  std::printf(
+      "Scratch box holding a 2.4 MB text: focusing it takes %s until painted; the first End "
+      "key there then takes %s.\n",
+      Ms(focus).c_str(), Ms(firstKey).c_str());
   std::filesystem::remove_all(directory);
   std::fflush(stdout);
   // The window's workers are detached; leave without static destruction.

@@ -1,7 +1,10 @@
 #include "app/EventLog.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
+#include "text/ByteRules.h"
 #include "text/TextOps.h"
 
 namespace vantrel {
@@ -11,34 +14,73 @@ namespace {
 const TextValue kMarkupOpen = "<i>";
 const TextValue kMarkupClose = "<\\/i>";
 
-// By bytes, not characters: it may find markup that the rewrite would not,
-// which only costs a rewrite, never a missed one.
-bool MayHoldMarkup(std::string_view text) {
-  return text.find(kMarkupOpen) != std::string_view::npos ||
-         text.find(kMarkupClose) != std::string_view::npos;
+TextValue WithoutMarkup(const TextValue& text) {
+  return ReplaceText(ReplaceText(text, kMarkupOpen, TextValue()), kMarkupClose, TextValue());
 }
 
-// Enough of the log's end for markup that begins there and ends in a new line.
-constexpr std::size_t kJoinBytes = 16;
+// A cut this many bytes before the log's end and before the first markup the
+// removal would find in it leaves the log before the cut as it is: no match
+// of either pass can begin before the cut (the longer is five bytes), and
+// the first pass changes none of the bytes after it that the second reads.
+constexpr std::size_t kReach = 8;
+// The end kept for later lines reaches this far before the cut: markup that
+// a removal leaves behind moves the next cut back by a few bytes.
+constexpr std::size_t kKeep = 64;
+
+std::size_t FirstMatch(std::string_view text, std::string_view pattern) {
+  const int at = FindText(text, pattern);
+  return at < 0 ? std::string_view::npos : static_cast<std::size_t>(at) - 1;
+}
 
 }  // namespace
 
 void EventLog::AddLine(const TextValue& line) {
-  window_.AppendText(log_, line);
-  const std::uint64_t userEdits = window_.UserEditCount(log_);
-  if (known_ && userEdits == userEdits_) {
-    const std::size_t keep = std::min(text_.size(), kJoinBytes);
-    if (!MayHoldMarkup(TextValue(text_, text_.size() - keep) + line)) {
-      text_ += line;
-      return;
+  if (known_) {
+    const std::size_t settled = std::min({base_ + tail_.size(), firstOpen_, firstClose_});
+    if (settled >= base_ + kReach || base_ == 0) {
+      const std::size_t limit = settled >= base_ + kReach ? settled - base_ - kReach : 0;
+      // The last character boundaries at or before the limit, and far enough
+      // before it, as the removal's scan steps (offsets into tail_).
+      std::size_t cut = 0;
+      std::size_t keep = 0;
+      for (std::size_t i = 0; i <= limit && i < tail_.size(); i += IsLeadByte(tail_[i]) ? 2 : 1) {
+        cut = i;
+        if (i + kKeep < limit)
+          keep = i;
+      }
+      TextValue end = WithoutMarkup(tail_.substr(cut) + line);
+      if (window_.ReplaceTextEnd(log_, base_ + cut, end, userEdits_)) {
+        TextValue kept = tail_.substr(keep, cut - keep);
+        kept += end;
+        Learn(base_ + keep, std::move(kept));
+        return;
+      }
     }
   }
+  RewriteWhole(line);
+}
+
+void EventLog::RewriteWhole(const TextValue& line) {
+  window_.AppendText(log_, line);
   // Counted before the reads: an edit after the count shows up next time.
-  userEdits_ = userEdits;
+  userEdits_ = window_.UserEditCount(log_);
   window_.SetText(log_, ReplaceText(window_.GetText(log_), kMarkupOpen, TextValue()));
-  text_ = ReplaceText(window_.GetText(log_), kMarkupClose, TextValue());
-  window_.SetText(log_, text_);
-  known_ = !MayHoldMarkup(text_);
+  TextValue text = ReplaceText(window_.GetText(log_), kMarkupClose, TextValue());
+  window_.SetText(log_, text);
+  Learn(0, std::move(text));
+}
+
+void EventLog::Learn(std::size_t base, TextValue tail) {
+  known_ = true;
+  base_ = base;
+  tail_ = std::move(tail);
+  // Nothing before `base` is markup the removal would find.
+  firstOpen_ = FirstMatch(tail_, kMarkupOpen);
+  firstClose_ = FirstMatch(tail_, kMarkupClose);
+  if (firstOpen_ != std::string_view::npos)
+    firstOpen_ += base;
+  if (firstClose_ != std::string_view::npos)
+    firstClose_ += base;
 }
 
 }  // namespace vantrel

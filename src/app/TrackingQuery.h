@@ -3,7 +3,7 @@
 //
 // It asks the detection service (plain HTTP) for the courier code and the
 // trace service (HTTPS) for the trace, and reaches the window only through
-// the four control operations. Nothing is reported as an error: whatever
+// the control operations of WindowControls. Nothing is reported as an error: whatever
 // failed leaves empty texts and the later steps run on them.
 #pragma once
 

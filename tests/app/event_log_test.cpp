@@ -3,6 +3,8 @@
 // typing in between bring.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,115 @@ TEST(EventLog, LongLogWithoutMarkupIsNotReadBackForEveryLine) {
   // The first line is read back to learn the log; later ones need not be.
   EXPECT_LE(window.reads, 2);
   EXPECT_EQ(window.GetText(kLog), Rewritten("", steps));
+}
+
+// Markup that only a later line completes, or that sits at the log's very
+// end, is where rewriting the end alone could go wrong.
+TEST(EventLog, EndRewriteReadsAsTheWholeRewriteForMarkupAcrossLines) {
+  struct Case {
+    const char* name;
+    TextValue message;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"opened in one line, closed in a later one",
+       "",
+       {{"a  <i>one\r\n"}, {"b  two<\\/i>\r\n"}, {"c  three\r\n"}}},
+      {"a line ends in half of each", "", {{"a  one<\\\r\n"}, {"/i>b  two<\r\n"}, {"i>c\r\n"}}},
+      {"markup at the very end", "", {{"a  one\r\n"}, {"b  two<\\/i>"}, {"<i>"}}},
+      {"half markup at the end, the rest next", "", {{"a\r\n"}, {"b<\\/"}, {"i>c\r\n"}}},
+      {"a removal leaves markup across the cut",
+       "",
+       {{"0123456789abcdef\r\n"}, {"x<<\\/i>"}, {"i>y\r\n"}, {"z\r\n"}}},
+      {"a removal joins a closing across lines", "", {{"a  one<\\/<"}, {"i>i>b\r\n"}}},
+      {"a later removal completes a closing", "", {{"a  one<\\/i<i"}, {">>b\r\n"}}},
+      {"nested removals", "", {{"<<<\\/i>\\/i>i>a\r\n"}, {"<<\\/i>"}, {"i>i>b\r\n"}}},
+      {"a double-byte character hides what looks like markup",
+       "\xB2",
+       {{"<i>a\r\n"}, {"\x80<i>b\r\n"}, {"\xB2\xE9<\\/i>c\r\n"}}},
+      {"user types an opening, a line closes it",
+       "",
+       {{"a\r\n"}, {"<\\/", true}, {"i>b\r\n"}, {"c<i>\r\n"}}},
+      {"user types markup between lines of markup",
+       "m",
+       {{"<i>a\r\n"}, {"<i>x", true}, {"b<\\/i>\r\n"}, {"<\\/i>", true}, {"c\r\n"}}},
+  };
+  for (const Case& item : cases) {
+    TypingWindow window;
+    window.AppendText(kLog, item.message);
+    EventLog log(window, kLog);
+    std::vector<Step> done;
+    for (const Step& step : item.steps) {
+      if (step.typed)
+        window.UserTypes(step.text);
+      else
+        log.AddLine(step.text);
+      done.push_back(step);
+      EXPECT_EQ(window.GetText(kLog), Rewritten(item.message, done))
+          << item.name << ", after step " << done.size();
+    }
+  }
+}
+
+// Lines built from pieces of markup, double-byte characters and breaks, with
+// the user typing now and then: every state of the log is checked.
+TEST(EventLog, EndRewriteReadsAsTheWholeRewriteForMixedPieces) {
+  const TextValue pieces[] = {"<",      "i",    ">",        "\\",   "/",    "<i>",
+                              "<\\/i>", "<\\/", "a",        "  ",   "\r",   "\n",
+                              "\r\n",   "\x80", "\xB2\xE9", "\xD1", "i>i>", "0123456789abcdefghij"};
+  std::mt19937 random(16);
+  for (int run = 0; run < 400; ++run) {
+    TypingWindow window;
+    EventLog log(window, kLog);
+    std::vector<Step> done;
+    for (int line = 0; line < 24; ++line) {
+      Step step;
+      for (int count = static_cast<int>(random() % 7); count > 0; --count)
+        step.text += pieces[random() % std::size(pieces)];
+      step.typed = random() % 8 == 0;
+      if (step.typed)
+        window.UserTypes(step.text);
+      else
+        log.AddLine(step.text);
+      done.push_back(step);
+      ASSERT_EQ(window.GetText(kLog), Rewritten("", done)) << "run " << run << ", line " << line;
+    }
+  }
+}
+
+// The window's log as a query sees its cost: bytes handed over per line.
+class MeasuredWindow : public MemoryWindow {
+ public:
+  TextValue GetText(ControlId id) override {
+    read += MemoryWindow::GetText(id).size();
+    return MemoryWindow::GetText(id);
+  }
+  bool ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
+                      std::uint64_t userEdits) override {
+    largestEnd = std::max(largestEnd, text.size());
+    return MemoryWindow::ReplaceTextEnd(id, from, text, userEdits);
+  }
+  std::size_t read = 0;
+  std::size_t largestEnd = 0;
+};
+
+TEST(EventLog, LinesWithMarkupRewriteOnlyTheLogsEnd) {
+  MeasuredWindow window;
+  EventLog log(window, kLog);
+  std::vector<Step> steps;
+  for (int i = 0; i < 2000; ++i) {
+    // Markup in every line, one pair of it split over two lines.
+    steps.push_back({"2024-05-01 16:30:00  <i>event<\\/i> " + std::to_string(i) +
+                     (i % 2 == 0 ? " <i>\r\n" : " <\\/i>\r\n")});
+    log.AddLine(steps.back().text);
+  }
+  // The first line is read to learn the log; after it, each end rewritten is
+  // about two lines long.
+  EXPECT_LT(window.read, 200u);
+  EXPECT_LT(window.largestEnd, 200u);
+  const TextValue text = window.MemoryWindow::GetText(kLog);
+  EXPECT_GT(text.size(), 50'000u);
+  EXPECT_EQ(text, Rewritten("", steps));
 }
 
 }  // namespace

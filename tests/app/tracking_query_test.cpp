@@ -185,6 +185,11 @@ class RecordingWindow : public MemoryWindow {
     operations.push_back("select " + Name(id) + " " + std::to_string(offset));
     MemoryWindow::SetSelectionStart(id, offset);
   }
+  bool ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
+                      std::uint64_t userEdits) override {
+    operations.push_back("replace end " + Name(id));
+    return MemoryWindow::ReplaceTextEnd(id, from, text, userEdits);
+  }
 
  private:
   static std::string Name(ControlId id) {
@@ -207,20 +212,20 @@ TEST(TrackingQuery, ControlOperationsFollowTheStepsAndNoneIsSkipped) {
   const std::vector<std::string> head = {"set log",     "get number", "get number",
                                          "append log",  "set status", "append scratch",
                                          "get scratch", "set scratch"};
-  // An event line either rewrites the whole log to take the markup out, or,
-  // when the log holds none and the line brings none, is only appended.
+  // The first event line rewrites the whole log to take the markup out; once
+  // the log is known, a line rewrites only the log's end, markup or not.
   const std::vector<std::string> rewritten = {"append log", "get log", "set log",
                                               "get log",    "set log", "select log 1"};
-  const std::vector<std::string> appended = {"append log", "select log 1"};
+  const std::vector<std::string> endReplaced = {"replace end log", "select log 1"};
   struct Case {
     const char* number;
     bool detectionReachable;
-    const char* events;  // 'r' rewritten, 'a' appended, in answer order
+    const char* events;  // 'r' rewritten whole, 'e' end replaced, in answer order
     bool message;
     bool noCompany;
   };
   for (const Case c :
-       {Case{"VT100005", true, "ra", true, false}, Case{"VT100001", true, "rraa", false, false},
+       {Case{"VT100005", true, "re", true, false}, Case{"VT100001", true, "reee", false, false},
         Case{"VT100003", true, "", false, false}, Case{"VT100001", false, "", false, true}}) {
     SCOPED_TRACE(c.number);
     DemoService& demo = SharedDemo();
@@ -238,7 +243,7 @@ TEST(TrackingQuery, ControlOperationsFollowTheStepsAndNoneIsSkipped) {
     }
     expected.insert(expected.end(), {"get scratch", "get scratch"});
     for (const char* event = c.events; *event != '\0'; ++event) {
-      const std::vector<std::string>& steps = *event == 'r' ? rewritten : appended;
+      const std::vector<std::string>& steps = *event == 'r' ? rewritten : endReplaced;
       expected.insert(expected.end(), steps.begin(), steps.end());
     }
     expected.insert(expected.end(), {"get log", "set log", "get status"});

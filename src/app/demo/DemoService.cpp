@@ -15,6 +15,7 @@ namespace vantrel {
 namespace {
 
 constexpr const char* kLoopback = "127.0.0.1";
+constexpr std::size_t kTraceThreads = 32;
 constexpr std::string_view kDetectionPrefix = "/autonumber/autoComNum?text=";
 
 }  // namespace
@@ -117,6 +118,15 @@ bool DemoService::Start() {
   trace->Get(".*", [&d](const httplib::Request& request, httplib::Response& response) {
     d.Trace(request, response);
   });
+  // The header and the body leave in separate writes: with Nagle's algorithm
+  // the body waits for the client's delayed acknowledgement of the header,
+  // some 40 ms on every answer.
+  detection->set_tcp_nodelay(true);
+  trace->set_tcp_nodelay(true);
+  // A slow answer holds its thread for its whole delay, even after the client
+  // has given up on it: quick clicks on a slow number must not queue the
+  // latest query behind the abandoned ones.
+  trace->new_task_queue = [] { return new httplib::ThreadPool(kTraceThreads); };
   const int detectionPort = detection->bind_to_any_port(kLoopback);
   const int tracePort = trace->bind_to_any_port(kLoopback);
   if (detectionPort <= 0 || tracePort <= 0) {

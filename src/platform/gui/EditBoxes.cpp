@@ -1,6 +1,7 @@
 #include "platform/gui/EditBoxes.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -63,15 +64,48 @@ void PaintOncePerFrame(QWidget* viewport, QElapsedTimer& lastWrite) {
   QTimer::singleShot(kFrameMs, viewport, [viewport] { viewport->setUpdatesEnabled(true); });
 }
 
-// Calls `reached` before the box takes focus or a drop.
+// Whether the user's key may need more of a line box's text than it shows:
+// anything but typing a character, Tab and modifiers alone. (Deleting the
+// character before the shown part needs it too.)
+bool KeyNeedsWholeText(const QKeyEvent& key) {
+  switch (key.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+      return false;
+    default:
+      break;
+  }
+  const bool typed =
+      !key.text().isEmpty() && key.text().at(0).isPrint() &&
+      !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  return !typed;
+}
+
+// Calls `reached` before the box takes a key, a context menu or a drop that
+// may need its whole text.
 class ReachWatcher final : public QObject {
  public:
   explicit ReachWatcher(std::function<void()> reached) : reached_(std::move(reached)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::DragEnter)
-      reached_();
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::ShortcutOverride:
+        if (KeyNeedsWholeText(*static_cast<QKeyEvent*>(event)))
+          reached_();
+        break;
+      case QEvent::ContextMenu:
+      case QEvent::DragEnter:
+        reached_();
+        break;
+      default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
   }
 
@@ -82,22 +116,26 @@ class ReachWatcher final : public QObject {
 }  // namespace
 
 TextValue EditBox::GetText() {
+  Know();
+  return known_.text;
+}
+
+void EditBox::Know() {
   if (!known_.valid) {
     known_.text = Read();
     known_.valid = true;
   }
-  return known_.text;
 }
 
 void EditBox::SetText(const TextValue& text) {
-  GetText();
+  Know();
   if (known_.text == text)
     return;
   Own([&] { known_.text = Write(known_.text, text); });
 }
 
 void EditBox::AppendText(const TextValue& text) {
-  GetText();
+  Know();
   if (!text.empty() && text.front() == '\n' && !known_.text.empty() && known_.text.back() == '\r') {
     // The two halves of a line break meet: the box shows the whole break.
     SetText(known_.text + text);
@@ -107,25 +145,61 @@ void EditBox::AppendText(const TextValue& text) {
   Own([&] { known_.text += Insert(text); });
 }
 
+void EditBox::ReplaceTextEnd(std::size_t from, const TextValue& text) {
+  Know();
+  from = std::min(from, known_.text.size());
+  Own([&] { ReplaceEnd(from, text); });
+}
+
+void EditBox::ReplaceEnd(std::size_t from, const TextValue& text) {
+  const TextValue after = known_.text.substr(0, from) + text;
+  if (after != known_.text)
+    known_.text = Write(known_.text, after);
+  Insert(TextValue());
+}
+
 LineBox::LineBox(QLineEdit* edit) : edit_(edit) {
   edit_->setMaxLength(std::numeric_limits<int>::max());
   changed_ = QObject::connect(edit_, &QLineEdit::textChanged, [this] { Forget(); });
+  // Selecting all that is shown (a triple click, select all) selects the whole.
+  selected_ = QObject::connect(edit_, &QLineEdit::selectionChanged, [this] {
+    if (partShown_ && edit_->selectionStart() == 0 &&
+        edit_->selectionLength() == edit_->text().size()) {
+      ShowWhole();
+      edit_->selectAll();
+    }
+  });
   reach_ = std::make_unique<ReachWatcher>([this] { ShowWhole(); });
   edit_->installEventFilter(reach_.get());
 }
 
 LineBox::~LineBox() {
   QObject::disconnect(changed_);
+  QObject::disconnect(selected_);
 }
 
 TextValue LineBox::Read() {
-  return SingleLineFromQt(edit_->text());
+  return SingleLineFromQt(partShown_ ? hiddenBefore_ + edit_->text() + hiddenAfter_
+                                     : edit_->text());
+}
+
+void LineBox::Show(const QString& whole, bool head) {
+  partShown_ = whole.size() > kShownPart;
+  if (!partShown_) {
+    hiddenBefore_.clear();
+    hiddenAfter_.clear();
+    edit_->setText(whole);
+    return;
+  }
+  const QString part = head ? Head(whole) : Tail(whole);
+  hiddenBefore_ = head ? QString() : whole.left(whole.size() - part.size());
+  hiddenAfter_ = head ? whole.mid(part.size()) : QString();
+  edit_->setText(part);
 }
 
 TextValue LineBox::Write(const TextValue&, const TextValue& after) {
   const QString shown = SingleLineToQt(after);
-  partShown_ = shown.size() > kShownPart;
-  edit_->setText(partShown_ ? Head(shown) : shown);
+  Show(shown, true);
   edit_->setCursorPosition(0);
   return HeldBytes(after, SingleLineFromQt, shown);
 }
@@ -134,9 +208,7 @@ TextValue LineBox::Insert(const TextValue& text) {
   const QString shown = SingleLineToQt(text);
   if (partShown_ || edit_->text().size() + shown.size() > kShownPart) {
     // known_ holds the box's bytes, which convert back to what it shows.
-    const QString whole = SingleLineToQt(known_.text) + shown;
-    partShown_ = whole.size() > kShownPart;
-    edit_->setText(partShown_ ? Tail(whole) : whole);
+    Show(SingleLineToQt(known_.text) + shown, false);
   } else if (!shown.isEmpty()) {
     edit_->setText(edit_->text() + shown);
   }
@@ -147,14 +219,25 @@ TextValue LineBox::Insert(const TextValue& text) {
 void LineBox::ShowWhole() {
   if (!partShown_)
     return;
-  const bool atEnd = edit_->cursorPosition() == edit_->text().size();
+  // The caret and the selection stay on the same characters.
+  const qsizetype offset = hiddenBefore_.size();
   const int caret = edit_->cursorPosition();
-  Own([&] { edit_->setText(SingleLineToQt(known_.text)); });
+  const int selectionStart = edit_->selectionStart();
+  const int selectionLength = edit_->selectionLength();
+  const bool caretFirst = edit_->hasSelectedText() && caret == selectionStart;
+  const QString whole = hiddenBefore_ + edit_->text() + hiddenAfter_;
   partShown_ = false;
-  if (atEnd)
-    edit_->end(false);
-  else
-    edit_->setCursorPosition(caret);
+  hiddenBefore_.clear();
+  hiddenAfter_.clear();
+  Own([&] { edit_->setText(whole); });
+  if (selectionLength == 0) {
+    edit_->setCursorPosition(static_cast<int>(caret + offset));
+  } else if (caretFirst) {
+    edit_->setSelection(static_cast<int>(selectionStart + offset + selectionLength),
+                        -selectionLength);
+  } else {
+    edit_->setSelection(static_cast<int>(selectionStart + offset), selectionLength);
+  }
 }
 
 void LineBox::SetSelectionStart(int offset) {
@@ -213,6 +296,41 @@ TextValue LogBox::Insert(const TextValue& text) {
   WithoutUndo(*edit_->document(), [&] { edit_->insertPlainText(shown); });
   edit_->ensureCursorVisible();
   return HeldBytes(text, MultiLineFromQt, shown);
+}
+
+void LogBox::ReplaceEnd(std::size_t from, const TextValue& text) {
+  const std::string_view known = known_.text;
+  // Back to where a box character surely starts: after a byte below 0x40,
+  // which no double-byte character holds, other than a CR, which may begin
+  // a line break.
+  std::size_t start = from;
+  while (start > 0 &&
+         (static_cast<unsigned char>(known[start - 1]) >= 0x40 || known[start - 1] == '\r')) {
+    --start;
+  }
+  TextValue after(known.substr(start, from - start));
+  after += text;
+  std::optional<BoxEdit> edit;
+  if (aligned_)
+    edit = MultiLineEdit(known.substr(start), after);
+  if (!edit) {
+    EditBox::ReplaceEnd(from, text);
+    return;
+  }
+  PaintOncePerFrame(edit_->viewport(), lastWrite_);
+  QTextDocument* document = edit_->document();
+  // Counted from the end: only the end's characters are looked at.
+  const int base = document->characterCount() - 1 - MultiLineLength(known.substr(start));
+  WithoutUndo(*document, [&] {
+    QTextCursor cursor(document);
+    cursor.setPosition(base + edit->position);
+    cursor.setPosition(base + edit->position + edit->removed, QTextCursor::KeepAnchor);
+    cursor.insertText(MultiLineToQt(edit->inserted));
+  });
+  known_.text.resize(start);
+  known_.text += after;
+  edit_->moveCursor(QTextCursor::End);
+  edit_->ensureCursorVisible();
 }
 
 void LogBox::SetSelectionStart(int offset) {

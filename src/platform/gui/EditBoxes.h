@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -23,6 +25,9 @@ class EditBox {
   void SetText(const TextValue& text);
   // Caret to the end, scrolled into view, text inserted there.
   void AppendText(const TextValue& text);
+  // The text from byte `from` on becomes `text`; caret to the end, scrolled
+  // into view.
+  void ReplaceTextEnd(std::size_t from, const TextValue& text);
   virtual void SetSelectionStart(int offset) = 0;
   // Changes of the text that did not come through the operations above.
   std::uint64_t UserEditCount() const { return userEdits_; }
@@ -38,6 +43,9 @@ class EditBox {
   virtual TextValue Write(const TextValue& before, const TextValue& after) = 0;
   // Inserts at the end, caret after it; gives the bytes inserted.
   virtual TextValue Insert(const TextValue& text) = 0;
+  // Makes known_.text from byte `from` (at most its size) on `text`, caret
+  // after it. This one rewrites the whole text.
+  virtual void ReplaceEnd(std::size_t from, const TextValue& text);
   // Runs a change of our own, which does not make the known text stale.
   template <typename Change>
   void Own(Change change) {
@@ -45,6 +53,8 @@ class EditBox {
     change();
     owning_ = false;
   }
+  // Makes known_ hold the box's text, reading it only after a user's edit.
+  void Know();
   void Forget() {
     if (!owning_) {
       known_.valid = false;
@@ -58,9 +68,13 @@ class EditBox {
 };
 
 // A single-line box: Qt keeps CR, LF and every other character as given.
-// Qt lays out a line edit's whole text on every paint, so a long text is
-// shown as the part around the caret until the user reaches for the box
-// (focus or a drop): then the box takes the whole text.
+// Qt lays out a line edit's whole text whenever it changes or the caret
+// moves, which takes a second for a few MB, so a long text is shown as its
+// beginning (or, after an append, its end) and the rest is kept aside.
+// Focusing the box, clicking and typing there leave it so (what the user
+// types joins the kept parts); a key that may need the rest (caret keys,
+// shortcuts, deleting), selecting all that is shown, a context menu or a
+// drop give the box the whole text first.
 class LineBox final : public EditBox {
  public:
   explicit LineBox(QLineEdit* edit);
@@ -71,16 +85,22 @@ class LineBox final : public EditBox {
   TextValue Read() override;
   TextValue Write(const TextValue& before, const TextValue& after) override;
   TextValue Insert(const TextValue& text) override;
+  // The whole text, or a part of it with the rest kept aside.
+  void Show(const QString& whole, bool head);
   void ShowWhole();
 
   QLineEdit* edit_;
   QMetaObject::Connection changed_;
-  std::unique_ptr<QObject> reach_;  // watches for focus and drops
+  QMetaObject::Connection selected_;
+  std::unique_ptr<QObject> reach_;  // watches for keys, menus and drops
   bool partShown_ = false;
+  QString hiddenBefore_;  // while partShown_: the text before and after the shown part
+  QString hiddenAfter_;
 };
 
 // A multi-line box: lines break at CR LF only (see BoxText.h). Rewriting the
-// text changes only the part that differs, so a long log stays fast.
+// text changes only the part that differs, and replacing its end looks at
+// that end alone, so a long log stays fast.
 class LogBox final : public EditBox {
  public:
   explicit LogBox(QPlainTextEdit* edit);
@@ -91,6 +111,7 @@ class LogBox final : public EditBox {
   TextValue Read() override;
   TextValue Write(const TextValue& before, const TextValue& after) override;
   TextValue Insert(const TextValue& text) override;
+  void ReplaceEnd(std::size_t from, const TextValue& text) override;
 
   QPlainTextEdit* edit_;
   QMetaObject::Connection changed_;

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -102,6 +103,7 @@ MainWindow::MainWindow(WindowEvents events)
 
 MainWindow::~MainWindow() {
   link_->window = nullptr;
+  for (const AbandonFlag& worker : workers_) worker.Raise();
 }
 
 void MainWindow::CreateControls() {
@@ -212,6 +214,20 @@ void MainWindow::SetSelectionStart(ControlId id, int offset) {
     box->SetSelectionStart(offset);
 }
 
+bool MainWindow::ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
+                                std::uint64_t userEdits) {
+  if (UserEditCount(id) != userEdits)
+    return false;
+  if (EditBox* box = BoxOf(id)) {
+    box->ReplaceTextEnd(from, text);
+    return true;
+  }
+  TextValue whole = GetText(id);
+  whole.resize(std::min(from, whole.size()));
+  SetText(id, whole + text);
+  return true;
+}
+
 std::uint64_t MainWindow::UserEditCount(ControlId id) {
   EditBox* box = BoxOf(id);
   return box != nullptr ? box->UserEditCount() : 0;
@@ -256,11 +272,14 @@ void MainWindow::SetPicture(ControlId id, const ByteSet& png) {
 
 bool MainWindow::StartThread(WorkerRoutine routine) {
   auto controls = std::make_shared<WorkerControls>(link_, link_->currentQuery);
+  const AbandonFlag abandon;
   try {
-    std::thread([controls, routine = std::move(routine)] {
+    std::thread([controls, abandon, routine = std::move(routine)] {
+      WatchAbandon(abandon);
       if (routine)
         routine(*controls);
     }).detach();
+    workers_.push_back(abandon);
     return true;
   } catch (const std::system_error&) {
     return false;
@@ -269,6 +288,9 @@ bool MainWindow::StartThread(WorkerRoutine routine) {
 
 void MainWindow::Click() {
   ++link_->currentQuery;
+  // The earlier workers' results will be dropped: their requests need not run on.
+  for (const AbandonFlag& worker : workers_) worker.Raise();
+  workers_.clear();
   if (events_.queryClicked)
     events_.queryClicked(*this);
 }

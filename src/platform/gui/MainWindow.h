@@ -4,17 +4,20 @@
 //
 // The created event runs at the end of construction. Each click (or Enter in
 // the tracking-number field) makes a new query current before the click
-// handler runs, so a worker of an earlier query loses the window at once.
+// handler runs, so a worker of an earlier query loses the window at once, and
+// its network transfers end (TransferAbort.h).
 #pragma once
 
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "platform/gui/EditBoxes.h"
 #include "platform/gui/RunWindow.h"
 #include "platform/gui/WindowHost.h"
 #include "platform/gui/WorkerControls.h"
+#include "platform/net/TransferAbort.h"
 
 class QLabel;
 
@@ -30,6 +33,8 @@ class MainWindow final : public QWidget, public WindowHost {
   void SetText(ControlId id, const TextValue& text) override;
   void AppendText(ControlId id, const TextValue& text) override;
   void SetSelectionStart(ControlId id, int offset) override;
+  bool ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
+                      std::uint64_t userEdits) override;
   std::uint64_t UserEditCount(ControlId id) override;
   int MessageBox(const TextValue& text, const TextValue& caption, int style) override;
   void SetPicture(ControlId id, const ByteSet& png) override;
@@ -51,6 +56,8 @@ class MainWindow final : public QWidget, public WindowHost {
   std::array<std::unique_ptr<EditBox>, 9> boxes_;
   QLabel* picture_ = nullptr;
   std::shared_ptr<QueryLink> link_;
+  // Raised when a later click or the window's end supersedes the workers.
+  std::vector<AbandonFlag> workers_;
 };
 
 }  // namespace vantrel

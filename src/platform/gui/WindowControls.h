@@ -1,9 +1,10 @@
-// The window's controls, named as on the form, and the four operations a
-// query worker may use on them. Each operation is carried out on the GUI
+// The window's controls, named as on the form, and the operations a query
+// worker may use on them. Each operation is carried out on the GUI
 // thread while the caller waits; an edit box gives back exactly the text put
 // into it (line breaks as CR LF, no length limit).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "text/TextTypes.h"
@@ -31,6 +32,13 @@ class WindowControls {
   virtual void AppendText(ControlId id, const TextValue& text) = 0;
   // Empty selection at the 0-based character offset, scrolled into view.
   virtual void SetSelectionStart(ControlId id, int offset) = 0;
+  // The text from byte `from` on becomes `text` (caret to the end, scrolled
+  // into view), at the cost of that end rather than of the whole text; `from`
+  // past the end appends. Carried out only while UserEditCount is still
+  // `userEdits`, so that it never lands in text the user has changed: false,
+  // and the control left as it is, otherwise.
+  virtual bool ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
+                              std::uint64_t userEdits) = 0;
   // Grows whenever the user changes the control's text, never through the
   // operations above: a caller that knows the text it wrote can tell from an
   // unchanged count that the text is still that one.

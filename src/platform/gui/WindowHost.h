@@ -1,4 +1,4 @@
-// What the window's event handlers may do with the window: the four control
+// What the window's event handlers may do with the window: the control
 // operations, a message box, a picture and a worker thread.
 //
 // Handlers run on the GUI thread. A worker gets a WindowControls of its own

@@ -38,6 +38,16 @@ void WorkerControls::SetSelectionStart(ControlId id, int offset) {
   });
 }
 
+bool WorkerControls::ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
+                                    std::uint64_t userEdits) {
+  bool replaced = false;
+  RunOnGuiThread([&] {
+    if (WindowControls* window = Target())
+      replaced = window->ReplaceTextEnd(id, from, text, userEdits);
+  });
+  return replaced;
+}
+
 std::uint64_t WorkerControls::UserEditCount(ControlId id) {
   std::uint64_t count = 0;
   RunOnGuiThread([&] {

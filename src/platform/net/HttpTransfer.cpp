@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/net/CurlProcess.h"
+#include "platform/net/TransferAbort.h"
 
 namespace vantrel {
 
@@ -340,7 +341,8 @@ struct HttpTransfer::State {
     }
     if (static_cast<std::size_t>(uploaded) >= state->request.body.size())
       state->bodySent = true;
-    return 0;
+    // Nobody wants the answer any more: end the exchange.
+    return ThreadAbandoned() ? 1 : 0;
   }
 
   long IdleLimitMs() const {
@@ -572,6 +574,7 @@ void HttpTransfer::State::TakeFinished() {
 // Drives the exchange on this thread until ready() holds or it ends. Only time
 // spent waiting here counts as idle, so a reader that pauses is not punished.
 void HttpTransfer::State::Pump(bool (*ready)(const State&)) {
+  AbandonWaker waker([this] { curl_multi_wakeup(multi); });
   Clock::time_point waitStart = Clock::now();
   while (!transferDone && !ready(*this)) {
     int running = 0;

@@ -1,12 +1,15 @@
-// The four control operations: exact bytes through a worker's hand-over to the
+// The control operations: exact bytes through a worker's hand-over to the
 // GUI thread, line breaks as the platform counts them, and user edits.
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -174,6 +177,103 @@ TEST(Controls, ALongLineTextIsWholeOnceTheUserReachesTheBox) {
   scratch->selectAll();
   scratch->del();
   EXPECT_EQ(window->GetText(ControlId::编辑框4), "");
+}
+
+// Laying out a few MB in a line box stalls the window: focusing the box and
+// typing there keep the text it does not show aside, and the box still reads
+// as its whole text.
+TEST(Controls, FocusAndTypingKeepALongLineTextOutOfLayout) {
+  auto window = MakeQueryWindow({});
+  auto* scratch = ControlAs<QLineEdit>(*window, ControlId::编辑框4);
+  const TextValue text = LongText();
+  window->SetText(ControlId::编辑框4, text);
+
+  QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+  QCoreApplication::sendEvent(scratch, &focusIn);
+  QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  QCoreApplication::sendEvent(scratch, &typed);
+  EXPECT_LT(scratch->text().size(), 1000);
+  EXPECT_EQ(window->GetText(ControlId::编辑框4), "x" + text);
+
+  // A caret key may go past the shown part: the box takes the whole text first.
+  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+  QCoreApplication::sendEvent(scratch, &end);
+  EXPECT_GT(scratch->text().size(), 50000);
+  EXPECT_EQ(scratch->cursorPosition(), scratch->text().size());
+  scratch->insert(QStringLiteral("!"));
+  EXPECT_EQ(window->GetText(ControlId::编辑框4), "x" + text + "!");
+}
+
+// Replacing the log's end must leave the bytes and the document that setting
+// the whole text leaves (a text that is not well-formed reads back as the
+// box converted it), wherever the end begins: inside a line break, inside
+// a double-byte character, after a byte the text operations take for a lead
+// byte though the box does not.
+TEST(Controls, ReplacingTheEndLeavesWhatSettingTheWholeTextLeaves) {
+  const struct {
+    TextValue before;
+    std::size_t from;
+    TextValue end;
+  } cases[] = {
+      {"a<i>b\r\n", 1, "b\r\nc\r\n"},
+      {"a\r\nb", 2, "X"},
+      {"a\r", 2, "\nb"},
+      {"a\rb", 2, "\nb"},
+      {Gbk("快递\r\n单号"), 3, "x"},
+      {Gbk("单号：123"), 8, Gbk("件")},
+      {"\x80" + Gbk("中文") + "\r\n", 2, "\xD0\xB0\xA1"},
+      {"abc", 99, "\r\nd"},
+      {Gbk("快递\r\n"), 0, ""},
+      {"", 0, "\r\n\r\n"},
+  };
+  auto window = MakeQueryWindow({});
+  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
+  for (const auto& c : cases) {
+    const TextValue whole = c.before.substr(0, std::min(c.from, c.before.size())) + c.end;
+    SCOPED_TRACE(whole);
+    window->SetText(ControlId::编辑框_日志1, whole);
+    const QString wholeShown = log->document()->toRawText();
+    const TextValue wholeHeld = window->GetText(ControlId::编辑框_日志1);
+    window->SetText(ControlId::编辑框_日志1, c.before);
+    RunWorker(*window, [&](WindowControls& controls) {
+      EXPECT_TRUE(controls.ReplaceTextEnd(ControlId::编辑框_日志1, c.from, c.end, 0));
+    });
+    EXPECT_EQ(log->document()->toRawText(), wholeShown);
+    EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), wholeHeld);
+    EXPECT_EQ(log->textCursor().position(), log->document()->characterCount() - 1);
+  }
+  // A box the user has changed is left as it is.
+  log->moveCursor(QTextCursor::End);
+  log->textCursor().insertText(QStringLiteral("typed"));
+  const TextValue typed = window->GetText(ControlId::编辑框_日志1);
+  EXPECT_FALSE(window->ReplaceTextEnd(ControlId::编辑框_日志1, 0, "x", 0));
+  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), typed);
+}
+
+TEST(Controls, ReplacingTheEndMatchesSettingTheWholeTextOnRandomTexts) {
+  const char* pieces[] = {"a",        "<",        "\r",       "\n",   "\r\n",
+                          "\xB0\xA1", "\xB0\x41", "\x81\x40", "\x80", " "};
+  std::mt19937 random(16);
+  auto text = [&] {
+    TextValue t;
+    for (int n = static_cast<int>(random() % 8); n > 0; --n)
+      t += pieces[random() % std::size(pieces)];
+    return t;
+  };
+  auto window = MakeQueryWindow({});
+  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
+  for (int i = 0; i < 500; ++i) {
+    const TextValue before = text(), end = text();
+    const std::size_t from = random() % (before.size() + 2);
+    const TextValue whole = before.substr(0, std::min(from, before.size())) + end;
+    window->SetText(ControlId::编辑框_日志1, whole);
+    const QString wholeShown = log->document()->toRawText();
+    const TextValue wholeHeld = window->GetText(ControlId::编辑框_日志1);
+    window->SetText(ControlId::编辑框_日志1, before);
+    ASSERT_TRUE(window->ReplaceTextEnd(ControlId::编辑框_日志1, from, end, 0));
+    ASSERT_EQ(log->document()->toRawText(), wholeShown) << i;
+    ASSERT_EQ(window->GetText(ControlId::编辑框_日志1), wholeHeld) << i;
+  }
 }
 
 }  // namespace

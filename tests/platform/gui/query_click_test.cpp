@@ -1,6 +1,6 @@
 // The query button: clearing at the click, the empty-number message box, one
 // worker per accepted click, Enter in the number field, and a click that
-// supersedes a running query.
+// supersedes a running query and ends its network work.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "GuiTest.h"
+#include "platform/net/HttpTransfer.h"
+#include "support/TestServer.h"
 
 using namespace vantrel;
 
@@ -167,6 +169,43 @@ TEST(QueryClick, AWorkerOutlivingItsWindowIsDroppedSafely) {
   run.go = true;
   ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }));
   EXPECT_EQ(run.numberRead, "");
+}
+
+// The superseded worker's request to a server that answers only after a
+// long wait ends at once: the server sees the connection closed, and the
+// worker's exchange fails, long before the answer would come.
+TEST(QueryClick, ASupersededQueryEndsItsRequestAtOnce) {
+  constexpr int kAnswerAfterMs = 20000;
+  TestServer server;
+  std::atomic<bool> closedByClient{false};
+  server.SetRawHandler([&](const RecordedRequest&, ServerConnection& connection) {
+    connection.WaitUntilClosed(kAnswerAfterMs);
+    closedByClient = !connection.Stopping();
+  });
+  std::atomic<int> runs{0}, ended{0};
+  std::atomic<bool> firstDone{false}, firstAnswered{true};
+  HttpError firstError = HttpError::None;
+  auto window = MakeQueryWindow([&](WindowControls&) {
+    if (++runs == 1) {
+      HttpTransfer transfer;
+      HttpRequest request;
+      request.url = server.Url("/slow");
+      firstAnswered = transfer.Send(request);
+      firstError = transfer.Error();
+      firstDone = true;
+    }
+    ++ended;
+  });
+  window->SetText(ControlId::编辑框3, "1");
+  window->Click();
+  ASSERT_TRUE(server.WaitForRequests(1, 10000));
+  window->Click();
+  ASSERT_TRUE(
+      PumpUntil([&] { return firstDone.load() && closedByClient.load(); }, kAnswerAfterMs / 4));
+  EXPECT_FALSE(firstAnswered);
+  EXPECT_NE(firstError, HttpError::None);
+  // Both workers are done with this test's variables before it ends.
+  EXPECT_TRUE(PumpUntil([&] { return ended == 2; }));
 }
 
 }  // namespace
