@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,8 +36,9 @@ inline double Median(std::vector<double> values) {
 
 // Runs a program (found on PATH) with its standard output thrown away and
 // waits for it. Gives the wait status, or -1 when it could not start;
-// `seconds` receives the wall time from start to exit.
-inline int RunQuiet(std::vector<std::string> args, double* seconds) {
+// `seconds` receives the wall time from start to exit, `peakKb` (when given)
+// the program's peak resident memory.
+inline int RunQuiet(std::vector<std::string> args, double* seconds, long* peakKb = nullptr) {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -47,7 +49,10 @@ inline int RunQuiet(std::vector<std::string> args, double* seconds) {
   pid_t pid = 0;
   int status = -1;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (peakKb != nullptr)
+      *peakKb = usage.ru_maxrss;
   }
   posix_spawn_file_actions_destroy(&actions);
   *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -5,9 +5,6 @@
 // child's maximum resident set; the clients take turns run by run. Prints one
 // Markdown section; with "--fetch", "--easy" or "--gets" it is a fetching
 // child.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,12 +18,11 @@
 #include <vector>
 
 #include "CurlEasyPeer.h"
+#include "Timing.h"
 #include "http/WinHttpFetch.h"
 #include "support/TestServer.h"
 
 using namespace vantrel;
-
-extern char** environ;
 
 namespace {
 
@@ -44,26 +40,11 @@ struct Measure {
 
 // Runs argv to its end with stdout thrown away.
 Measure Spawn(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   Measure m;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    m.ok = false;
-  } else {
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    m.peakMb = usage.ru_maxrss / 1024.0;
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  posix_spawn_file_actions_destroy(&actions);
+  long peakKb = 0;
+  const int status = RunQuiet(std::move(args), &m.seconds, &peakKb);
+  m.peakMb = peakKb / 1024.0;
+  m.ok = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return m;
 }
 
