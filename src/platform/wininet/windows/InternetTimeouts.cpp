@@ -1,0 +1,23 @@
+#include "platform/wininet/WinInet.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr long kDefaultConnectMs = 60'000;
+constexpr long kDefaultReceiveMs = 30'000;
+
+void SetProcessOption(DWORD option, long milliseconds, long fallback) {
+  DWORD value = static_cast<DWORD>(milliseconds > 0 ? milliseconds : fallback);
+  // A null handle sets the process-wide default of handles opened later.
+  InternetSetOptionA(nullptr, option, &value, sizeof value);
+}
+
+}  // namespace
+
+void SetInternetDefaultTimeouts(long connectTimeoutMs, long receiveTimeoutMs) {
+  SetProcessOption(INTERNET_OPTION_CONNECT_TIMEOUT, connectTimeoutMs, kDefaultConnectMs);
+  SetProcessOption(INTERNET_OPTION_RECEIVE_TIMEOUT, receiveTimeoutMs, kDefaultReceiveMs);
+}
+
+}  // namespace vantrel
