@@ -68,19 +68,6 @@ bool HasLine(const std::vector<std::string>& lines, std::string_view name) {
 
 }  // namespace
 
-Reply Reply::Redirect(int status, std::string location) {
-  Reply reply;
-  reply.status = status;
-  reply.reason = status == 301 ? "Moved Permanently" : status == 303 ? "See Other" : "Found";
-  if (status == 307)
-    reply.reason = "Temporary Redirect";
-  if (status == 308)
-    reply.reason = "Permanent Redirect";
-  reply.headers = {"Location: " + location};
-  reply.body = "moved";
-  return reply;
-}
-
 TestServer::TestServer(std::optional<TestCertKind> tls, Loopback address) : address_(address) {
   std::signal(SIGPIPE, SIG_IGN);  // a client that leaves must not end the test program
   if (tls) {
