@@ -4,7 +4,9 @@
 // a line feed and its bytes; one connection carries one command and its
 // answer. The first field of a command names it:
 //
-//   server KIND            -> ok ID PORT   (KIND: plain, good, wrong-host, expired, untrusted)
+//   server KIND [v6]       -> ok ID PORT   (KIND: plain, good, wrong-host, expired, untrusted;
+//                                           v6: on ::1)
+//   ipv6                   -> ok 1|0       (whether ::1 can be bound)
 //   proxy                  -> ok ID PORT
 //   credentials ID USER PASSWORD -> ok     (the proxy asks for them from now on)
 //   reply ID <Reply fields> -> ok          (the answer to every later request)

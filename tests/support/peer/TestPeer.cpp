@@ -42,11 +42,14 @@ class Peer {
   // The answer to one command; `quit` becomes true on "quit".
   PeerFields Handle(const PeerFields& command, bool& quit) {
     const std::string& name = command.empty() ? std::string() : command[0];
-    if (name == "server" && command.size() == 2) {
+    if (name == "server" && (command.size() == 2 || command.size() == 3)) {
       std::optional<TestCertKind> kind;
       if (!CertKind(command[1], kind))
         return {"error", "unknown server kind " + command[1]};
-      auto server = std::make_unique<TestServer>(kind);
+      const bool v6 = command.size() == 3 && command[2] == "v6";
+      if (v6 && !CanBindIpv6Loopback())
+        return {"error", "no IPv6 loopback"};
+      auto server = std::make_unique<TestServer>(kind, v6 ? Loopback::V6 : Loopback::V4);
       const int port = server->Port();
       servers_[++lastId_] = std::move(server);
       return {"ok", std::to_string(lastId_), std::to_string(port)};
@@ -56,6 +59,9 @@ class Peer {
       const int port = proxy->Port();
       proxies_[++lastId_] = std::move(proxy);
       return {"ok", std::to_string(lastId_), std::to_string(port)};
+    }
+    if (name == "ipv6") {
+      return {"ok", CanBindIpv6Loopback() ? "1" : "0"};
     }
     if (name == "quit") {
       quit = true;

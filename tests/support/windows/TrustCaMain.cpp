@@ -5,50 +5,21 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <wincrypt.h>
 #include <windows.h>
+#include <wincrypt.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
 
-namespace {
+#include "support/windows/PemCertificates.h"
 
-// The DER bytes of each "-----BEGIN CERTIFICATE-----" block.
-std::vector<std::vector<BYTE>> CertificatesOf(const std::string& pem) {
-  static const std::string kBegin = "-----BEGIN CERTIFICATE-----";
-  static const std::string kEnd = "-----END CERTIFICATE-----";
-  std::vector<std::vector<BYTE>> found;
-  for (std::size_t at = pem.find(kBegin); at != std::string::npos; at = pem.find(kBegin, at)) {
-    const std::size_t end = pem.find(kEnd, at);
-    if (end == std::string::npos)
-      break;
-    const std::string block = pem.substr(at, end + kEnd.size() - at);
-    DWORD size = 0;
-    if (CryptStringToBinaryA(block.c_str(), static_cast<DWORD>(block.size()),
-                             CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr)) {
-      std::vector<BYTE> der(size);
-      if (CryptStringToBinaryA(block.c_str(), static_cast<DWORD>(block.size()),
-                               CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr, nullptr))
-        found.push_back(std::move(der));
-    }
-    at = end;
-  }
-  return found;
-}
-
-}  // namespace
+using namespace vantrel;
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: vantrel-trust-ca PEM\n");
     return 2;
   }
-  std::ifstream file(argv[1], std::ios::binary);
-  const std::string pem(std::istreambuf_iterator<char>(file), {});
-  const std::vector<std::vector<BYTE>> certificates = CertificatesOf(pem);
+  const auto certificates = PemCertificates(ReadWholeFile(argv[1]));
   if (certificates.empty()) {
     std::fprintf(stderr, "vantrel-trust-ca: no certificate in %s\n", argv[1]);
     return 1;
@@ -56,11 +27,12 @@ int main(int argc, char** argv) {
   HCERTSTORE root =
       CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
   if (root == nullptr) {
-    std::fprintf(stderr, "vantrel-trust-ca: the Root store does not open (%lu)\n", GetLastError());
+    std::fprintf(stderr, "vantrel-trust-ca: the Root store does not open (%lu)\n",
+                 GetLastError());
     return 1;
   }
-  int added = 0;
-  for (const std::vector<BYTE>& der : certificates) {
+  std::size_t added = 0;
+  for (const auto& der : certificates) {
     if (CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, der.data(),
                                          static_cast<DWORD>(der.size()),
                                          CERT_STORE_ADD_REPLACE_EXISTING, nullptr))
@@ -69,6 +41,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vantrel-trust-ca: a certificate was refused (%lu)\n", GetLastError());
   }
   CertCloseStore(root, 0);
-  std::printf("vantrel-trust-ca: %d of %zu certificates trusted\n", added, certificates.size());
-  return added == static_cast<int>(certificates.size()) ? 0 : 1;
+  std::printf("vantrel-trust-ca: %zu of %zu certificates trusted\n", added, certificates.size());
+  return added == certificates.size() ? 0 : 1;
 }
