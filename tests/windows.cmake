@@ -36,3 +36,4 @@ vantrel_windows_test(test_text text
   sort_text_lines_test.cpp text_between_test.cpp text_ops_test.cpp)
 # The table test reads the Linux converter itself.
 vantrel_windows_test(test_platform_codepage platform/codepage codepage_test.cpp)
+include(windows_net.cmake)

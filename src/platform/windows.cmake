@@ -14,3 +14,16 @@ vantrel_library(vantrel_platform_codepage
   codepage/windows/CodePage.cpp codepage/windows/Collation.cpp
   codepage/Utf16Bytes.cpp codepage/Utf16Bytes.h)
 target_link_libraries(vantrel_platform_codepage PUBLIC vantrel_text)
+
+# The text rules of an HTTP request that both HTTP clients share; the
+# transport itself is the platform's, inside WinHTTP and WinINet.
+vantrel_library(vantrel_platform_net net/HttpText.cpp net/HttpText.h)
+target_link_libraries(vantrel_platform_net PUBLIC vantrel_text)
+
+# WinHTTP and WinINet themselves.
+add_library(vantrel_platform_winhttp INTERFACE)
+target_include_directories(vantrel_platform_winhttp INTERFACE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(vantrel_platform_winhttp INTERFACE vantrel_platform_codepage winhttp)
+vantrel_library(vantrel_platform_wininet
+  wininet/WinInet.h wininet/windows/InternetTimeouts.cpp)
+target_link_libraries(vantrel_platform_wininet PUBLIC wininet)

@@ -5,8 +5,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
 #include <wincrypt.h>
+#include <windows.h>
 
 #include <cstdio>
 
@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
   HCERTSTORE root =
       CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
   if (root == nullptr) {
-    std::fprintf(stderr, "vantrel-trust-ca: the Root store does not open (%lu)\n",
-                 GetLastError());
+    std::fprintf(stderr, "vantrel-trust-ca: the Root store does not open (%lu)\n", GetLastError());
     return 1;
   }
   std::size_t added = 0;

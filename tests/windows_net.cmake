@@ -1,0 +1,57 @@
+# The Windows tests that need servers. The servers run natively: the Linux
+# build's test peer (tests/support/peer), started before these tests and
+# stopped after them, reached over loopback; the Windows programs drive it
+# through the TestServer and TestProxy of tests/support/windows. Its HTTPS
+# CA goes into the Wine prefix's Root store, as a user would add one: TLS
+# verification stays on. Included by windows.cmake here.
+
+set(VANTREL_TEST_PEER "" CACHE FILEPATH
+  "The Linux build's vantrel-test-peer, which serves the Windows tests")
+if(NOT VANTREL_TEST_PEER)
+  message(STATUS "No VANTREL_TEST_PEER: the Windows tests that need servers are left out")
+  return()
+endif()
+
+set(peer_dir ${CMAKE_BINARY_DIR}/test-peer)
+add_test(NAME test_peer_start COMMAND ${VANTREL_TEST_PEER} start ${peer_dir})
+add_test(NAME test_peer_stop COMMAND ${VANTREL_TEST_PEER} stop ${peer_dir})
+# One fixture, net_servers, for the peer and the trust of its CA: the test
+# discovery hands a test one fixture name only.
+set_tests_properties(test_peer_start PROPERTIES FIXTURES_SETUP net_servers TIMEOUT 60)
+set_tests_properties(test_peer_stop PROPERTIES FIXTURES_CLEANUP net_servers TIMEOUT 60)
+
+add_library(vantrel_pem_certificates STATIC support/windows/PemCertificates.cpp)
+target_include_directories(vantrel_pem_certificates PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(vantrel_pem_certificates PUBLIC crypt32)
+add_executable(vantrel-trust-ca support/windows/TrustCaMain.cpp)
+target_link_libraries(vantrel-trust-ca PRIVATE vantrel_pem_certificates)
+add_test(NAME trust_test_ca COMMAND vantrel-trust-ca ${peer_dir}/ca.pem)
+set_tests_properties(trust_test_ca PROPERTIES
+  FIXTURES_SETUP net_servers FIXTURES_REQUIRED wine_prefix DEPENDS test_peer_start TIMEOUT 120)
+
+# The Windows support folder comes first: its support/TestServer.h and
+# support/TestProxy.h stand in for the in-process servers' headers.
+add_library(vantrel_windows_net_support STATIC
+  support/windows/PeerClient.cpp support/windows/PeerClient.h
+  support/windows/RemoteServers.cpp support/windows/WindowsTestPki.cpp
+  support/peer/PeerProtocol.cpp support/peer/PeerProtocol.h
+  support/RecordedRequest.cpp support/RecordedRequest.h
+  support/Reply.cpp support/Reply.h)
+target_include_directories(vantrel_windows_net_support BEFORE PUBLIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/support/windows)
+target_compile_definitions(vantrel_windows_net_support PUBLIC
+  VANTREL_TEST_PEER_DIR="${peer_dir}")
+target_link_libraries(vantrel_windows_net_support PUBLIC
+  vantrel_windows_test_support vantrel_pem_certificates ws2_32)
+
+# vantrel_windows_net_test(<program> <folder> <test source>...): as
+# vantrel_windows_test, with the peer's servers and the trusted test CA.
+function(vantrel_windows_net_test name folder)
+  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE vantrel_windows_net_support)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES FIXTURES_REQUIRED net_servers TIMEOUT 300)
+endfunction()
