@@ -2,19 +2,19 @@
 # build's test peer (tests/support/peer), started before these tests and
 # stopped after them, reached over loopback; the Windows programs drive it
 # through the TestServer and TestProxy of tests/support/windows. Its HTTPS
-# CA goes into the Wine prefix's Root store, as a user would add one: TLS
+# CAs go into the Wine prefix's Root store, as a user would add one: TLS
 # verification stays on. Included by windows.cmake here.
 
-set(VANTREL_TEST_PEER "" CACHE FILEPATH
-  "The Linux build's vantrel-test-peer, which serves the Windows tests")
-if(NOT VANTREL_TEST_PEER)
-  message(STATUS "No VANTREL_TEST_PEER: the Windows tests that need servers are left out")
+set(VANTREL_LINUX_BUILD "" CACHE PATH
+  "A Linux build of this project with vantrel-test-peer and vantrel-track built")
+if(NOT VANTREL_LINUX_BUILD)
+  message(STATUS "No VANTREL_LINUX_BUILD: the Windows tests that need servers are left out")
   return()
 endif()
 
 set(peer_dir ${CMAKE_BINARY_DIR}/test-peer)
-add_test(NAME test_peer_start COMMAND ${VANTREL_TEST_PEER} start ${peer_dir})
-add_test(NAME test_peer_stop COMMAND ${VANTREL_TEST_PEER} stop ${peer_dir})
+add_test(NAME test_peer_start COMMAND ${VANTREL_LINUX_BUILD}/tests/vantrel-test-peer start ${peer_dir})
+add_test(NAME test_peer_stop COMMAND ${VANTREL_LINUX_BUILD}/tests/vantrel-test-peer stop ${peer_dir})
 # One fixture, net_servers, for the peer and the trust of its CA: the test
 # discovery hands a test one fixture name only.
 set_tests_properties(test_peer_start PROPERTIES FIXTURES_SETUP net_servers TIMEOUT 60)
@@ -55,3 +55,13 @@ function(vantrel_windows_net_test name folder)
     DISCOVERY_TIMEOUT 120
     PROPERTIES FIXTURES_REQUIRED net_servers TIMEOUT 300)
 endfunction()
+
+# vantrel-track.exe answers as the Linux vantrel-track does, asked the same.
+if(TARGET vantrel-track)
+  add_test(NAME vantrel_track_matches_linux
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/track_matches_linux.sh
+      ${VANTREL_LINUX_BUILD}/src/vantrel-track ${CMAKE_CROSSCOMPILING_EMULATOR}
+      $<TARGET_FILE:vantrel-track> ${peer_dir})
+  set_tests_properties(vantrel_track_matches_linux PROPERTIES
+    FIXTURES_REQUIRED net_servers TIMEOUT 600)
+endif()

@@ -27,3 +27,9 @@ target_link_libraries(vantrel_platform_winhttp INTERFACE vantrel_platform_codepa
 vantrel_library(vantrel_platform_wininet
   wininet/WinInet.h wininet/windows/InternetTimeouts.cpp)
 target_link_libraries(vantrel_platform_wininet PUBLIC wininet)
+
+# Of the window, its control table so far: the in-memory window of the
+# programs without one is built on it.
+vantrel_library(vantrel_platform_gui
+  gui/WindowControls.h gui/ControlTable.cpp gui/ControlTable.h)
+target_link_libraries(vantrel_platform_gui PUBLIC vantrel_text)

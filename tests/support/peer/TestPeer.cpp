@@ -2,8 +2,10 @@
 // natively and driven over a control port (PeerProtocol.h).
 //
 //   vantrel-test-peer start DIR   starts the peer in the background; returns
-//                                 once DIR/state holds its control port and
-//                                 DIR/ca.pem the CA of its HTTPS servers
+//                                 once DIR/state holds its control port,
+//                                 DIR/ca.pem the CAs of its HTTPS servers and
+//                                 DIR/demo the demo courier service's two
+//                                 hosts (detection, then trace, by name)
 //   vantrel-test-peer stop DIR    ends it
 //
 // The peer ends by itself after an hour without a command.
@@ -24,6 +26,7 @@
 #include <string>
 #include <thread>
 
+#include "app/demo/DemoService.h"
 #include "support/TestPki.h"
 #include "support/TestProxy.h"
 #include "support/TestServer.h"
@@ -169,7 +172,18 @@ int ListenOnLoopback(int& port) {
 
 int Serve(const fs::path& dir) {
   std::signal(SIGPIPE, SIG_IGN);
-  fs::copy_file(TestCaPemPath(), dir / "ca.pem", fs::copy_options::overwrite_existing);
+  // The demo courier service, for comparing whole queries across systems.
+  // Its trace service is named localhost, as HTTPS servers under Wine must be.
+  DemoService demo;
+  if (!demo.Start()) {
+    std::fprintf(stderr, "vantrel-test-peer: the demo service did not start\n");
+    return 1;
+  }
+  const std::string traceHost = demo.TraceHost();
+  std::ofstream(dir / "demo") << demo.DetectionHost() << "\nlocalhost"
+                              << traceHost.substr(traceHost.rfind(':')) << "\n";
+  std::ofstream(dir / "ca.pem", std::ios::binary)
+      << std::ifstream(TestCaPemPath(), std::ios::binary).rdbuf() << demo.CaPem();
   int port = 0;
   const int listener = ListenOnLoopback(port);
   if (listener < 0) {
