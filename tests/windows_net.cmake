@@ -56,6 +56,18 @@ function(vantrel_windows_net_test name folder)
     PROPERTIES FIXTURES_REQUIRED net_servers TIMEOUT 300)
 endfunction()
 
+# The HTTP clients on the platform's WinHTTP and WinINet. The tests that arm
+# the stand-in's seam, script answers byte by byte or drive the Qt window stay
+# with the Linux build.
+if(TARGET vantrel_http)
+  vantrel_windows_net_test(test_http_wininet http/wininet
+    fetch_request_test.cpp fetch_response_test.cpp)
+  target_link_libraries(test_http_wininet PRIVATE vantrel_http)
+  vantrel_windows_net_test(test_http_winhttp http/winhttp
+    request_test.cpp response_test.cpp security_test.cpp)
+  target_link_libraries(test_http_winhttp PRIVATE vantrel_http)
+endif()
+
 # vantrel-track.exe answers as the Linux vantrel-track does, asked the same.
 if(TARGET vantrel-track)
   add_test(NAME vantrel_track_matches_linux

@@ -25,7 +25,7 @@ add_library(vantrel_platform_winhttp INTERFACE)
 target_include_directories(vantrel_platform_winhttp INTERFACE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(vantrel_platform_winhttp INTERFACE vantrel_platform_codepage winhttp)
 vantrel_library(vantrel_platform_wininet
-  wininet/WinInet.h wininet/windows/InternetTimeouts.cpp)
+  wininet/WinInet.h wininet/windows/ProcessOptions.cpp)
 target_link_libraries(vantrel_platform_wininet PUBLIC wininet)
 
 # Of the window, its control table so far: the in-memory window of the

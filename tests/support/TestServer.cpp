@@ -108,6 +108,11 @@ void TestServer::SetReply(Reply reply) {
   rawHandler_ = nullptr;
 }
 
+void TestServer::SetReplyFor(std::string target, Reply reply) {
+  std::lock_guard lock(mutex_);
+  targetReplies_[std::move(target)] = std::make_shared<const Reply>(std::move(reply));
+}
+
 void TestServer::SetHandler(ReplyHandler handler) {
   std::lock_guard lock(mutex_);
   handler_ = std::make_shared<const ReplyHandler>(std::move(handler));
@@ -219,6 +224,9 @@ void TestServer::Serve(int fd) {
       handler = handler_;
       fixedReply = fixedReply_;
       rawHandler = rawHandler_;
+      const auto forTarget = targetReplies_.find(request->target);
+      if (forTarget != targetReplies_.end())
+        fixedReply = forTarget->second;
     }
     recorded_.notify_all();
     if (rawHandler) {

@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -60,6 +61,9 @@ class TestServer {
 
   // The answer to every request (default: 200 OK with the body "ok").
   void SetReply(Reply reply);
+  // The answer to requests for `target` alone (path and query as sent),
+  // before any other.
+  void SetReplyFor(std::string target, Reply reply);
   void SetHandler(ReplyHandler handler);
   void SetRawHandler(RawHandler handler);
 
@@ -95,6 +99,7 @@ class TestServer {
   // Shared, not copied per request: a fixed reply may hold a body of many MB.
   std::shared_ptr<const ReplyHandler> handler_;
   std::shared_ptr<const Reply> fixedReply_;
+  std::map<std::string, std::shared_ptr<const Reply>> targetReplies_;
   std::shared_ptr<const RawHandler> rawHandler_;
   std::set<ServerConnection*> live_;
   struct Worker {

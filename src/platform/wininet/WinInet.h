@@ -124,5 +124,8 @@ namespace vantrel {
 // (milliseconds; 0 restores the defaults, connect 60 s and receive 30 s). For
 // tests that must not wait 30 s for an idle server.
 void SetInternetDefaultTimeouts(long connectTimeoutMs, long receiveTimeoutMs);
+// Not a platform operation: forgets the cookies the process has kept so far
+// (those a session keeps in memory), for tests that start without any.
+void ClearInternetCookies();
 
 }  // namespace vantrel

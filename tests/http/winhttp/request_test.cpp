@@ -2,8 +2,6 @@
 // credentials and proxy, as the loopback server or proxy recorded them.
 #include <gtest/gtest.h>
 
-#include <climits>
-
 #include "http/WinHttpFetch.h"
 #include "http/winhttp/FetchFixture.h"
 #include "platform/codepage/CodePage.h"
@@ -18,25 +16,19 @@ using Lines = std::vector<std::string>;
 
 TEST_F(WinHttpFetchTest, UrlOnlySendsTheDefaultBlockInOrder) {
   TestServer server;
-  CallRecorder calls;
   EXPECT_EQ(WinHttpFetch(server.Url("/p")), "ok");
   RecordedRequest r = server.LastRequest();
   EXPECT_EQ(r.requestLine, "GET /p HTTP/1.1");
   EXPECT_EQ(CallerLines(r),
             (Lines{kUserAgentLine, kAcceptLine, kEncodingLine, kLanguageLine, kCacheLine}));
   EXPECT_EQ(r.body, "");
-  EXPECT_EQ(calls.Of(WinHttpOperation::Open), Lines{"1 "});
-  EXPECT_EQ(calls.Of(WinHttpOperation::SetTimeouts), Lines{"30000 30000 30000 30000"});
-  EXPECT_EQ(calls.Of(WinHttpOperation::SetOption), Lines{"63 1"}) << "own cookies off";
-  EXPECT_TRUE(calls.Of(WinHttpOperation::SetCredentials).empty());
-  EXPECT_EQ(calls.Of(WinHttpOperation::CloseHandle), (Lines{"request", "connection", "session"}));
 }
 
 TEST_F(WinHttpFetchTest, CallerHeadersAndTheDefaultSearches) {
   struct Case {
     int method;
     TextValue headers;
-    Lines block;      // as handed to WinHttpAddRequestHeaders
+    Lines block;      // the block built, which the server sees
     Lines wire = {};  // as the server saw it, when a line replaced another
   };
   const Case cases[] = {
@@ -70,11 +62,7 @@ TEST_F(WinHttpFetchTest, CallerHeadersAndTheDefaultSearches) {
   TestServer server;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.headers);
-    CallRecorder calls;
     WinHttpFetch(server.Url("/h"), {.method = c.method, .postData = "k=v", .headers = c.headers});
-    std::string block;
-    for (const std::string& line : c.block) block += line + "\r\n";
-    EXPECT_EQ(calls.Of(WinHttpOperation::AddRequestHeaders), Lines{block + " 0xA0000000"});
     RecordedRequest r = server.LastRequest();
     EXPECT_EQ(CallerLines(r), c.wire.empty() ? c.block : c.wire);
     EXPECT_EQ(r.body, "k=v");
@@ -105,24 +93,18 @@ TEST_F(WinHttpFetchTest, BodyIsSentWhateverTheMethod) {
 TEST_F(WinHttpFetchTest, CookiesGivenGivenEmptyOrNotGiven) {
   TestServer server;
   {
-    CallRecorder calls;
     TextValue cookies = "a=1";
     WinHttpFetch(server.Url("/c"), {.cookies = &cookies});
     EXPECT_EQ(CallerLines(server.LastRequest()).back(), "Cookie: a=1");
-    EXPECT_EQ(calls.Of(WinHttpOperation::SetOption), Lines{"79 1"});
   }
   {
-    CallRecorder calls;
     TextValue empty;
     WinHttpFetch(server.Url("/c"), {.cookies = &empty});
     EXPECT_EQ(server.LastRequest().HeaderCount("Cookie"), 0);
-    EXPECT_EQ(calls.Of(WinHttpOperation::SetOption), Lines{"79 1"}) << "given, though empty";
   }
   {
-    CallRecorder calls;
     WinHttpFetch(server.Url("/c"));
     EXPECT_EQ(server.LastRequest().HeaderCount("Cookie"), 0);
-    EXPECT_EQ(calls.Of(WinHttpOperation::SetOption), Lines{"63 1"});
   }
   {
     TextValue cookies = "a=1";
@@ -132,30 +114,28 @@ TEST_F(WinHttpFetchTest, CookiesGivenGivenEmptyOrNotGiven) {
   }
 }
 
-// "/start" sets the cookie hop=1 and redirects to "/end" on the same server,
-// which answers with the Cookie line it got ("none" without one).
-void ServeCookieSettingRedirect(TestServer& server) {
-  server.SetHandler([&server](const RecordedRequest& r) {
-    if (r.target == "/start") {
-      Reply reply = Reply::Redirect(302, server.Url("/end"));
-      reply.headers.push_back("Set-Cookie: hop=1; Path=/");
-      return reply;
-    }
-    return Reply{.body = r.Header("Cookie").value_or("none")};
-  });
+// "/start" sets the cookie hop=1 and redirects to "/end" on the same server.
+void SetCookieAndRedirect(TestServer& server) {
+  Reply reply = Reply::Redirect(302, server.Url("/end"));
+  reply.headers.push_back("Set-Cookie: hop=1; Path=/");
+  server.SetReplyFor("/start", reply);
 }
 
 // Cookies a redirect sets reach its target only when the request keeps
 // WinHTTP's own cookie store, that is when the caller gave cookies.
 TEST_F(WinHttpFetchTest, OwnCookieStoreFollowsTheCookiesOption) {
   TestServer server;
-  ServeCookieSettingRedirect(server);
+  SetCookieAndRedirect(server);
   TextValue empty;
-  EXPECT_EQ(WinHttpFetch(server.Url("/start"), {.cookies = &empty}), "hop=1");
-  EXPECT_EQ(WinHttpFetch(server.Url("/start")), "none");
+  EXPECT_EQ(WinHttpFetch(server.Url("/start"), {.cookies = &empty}), "ok");
+  EXPECT_EQ(server.LastRequest().target, "/end");
+  EXPECT_EQ(server.LastRequest().Header("Cookie"), "hop=1");
+  EXPECT_EQ(WinHttpFetch(server.Url("/start")), "ok");
+  EXPECT_EQ(server.LastRequest().HeaderCount("Cookie"), 0);
   // Nothing is kept from one call to the next.
   TextValue again;
-  EXPECT_EQ(WinHttpFetch(server.Url("/end"), {.cookies = &again}), "none");
+  EXPECT_EQ(WinHttpFetch(server.Url("/end"), {.cookies = &again}), "ok");
+  EXPECT_EQ(server.LastRequest().HeaderCount("Cookie"), 0);
 }
 
 TEST_F(WinHttpFetchTest, ObjectName) {
@@ -171,41 +151,6 @@ TEST_F(WinHttpFetchTest, ObjectName) {
     SCOPED_TRACE(suffix);
     WinHttpFetch(server.BaseUrl() + suffix);
     EXPECT_EQ(server.LastRequest().target, target);
-  }
-}
-
-// What a call with `seconds` passes to WinHttpSetTimeouts (a line per call),
-// and its result.
-std::pair<Lines, TextValue> TimeoutsOfACall(const TestServer& server, int seconds) {
-  CallRecorder calls;
-  TextValue result = WinHttpFetch(server.Url("/t"), {.timeoutSeconds = seconds});
-  return {calls.Of(WinHttpOperation::SetTimeouts), result};
-}
-
-Lines FourTimes(const std::string& ms) {
-  return Lines{ms + " " + ms + " " + ms + " " + ms};
-}
-
-TEST_F(WinHttpFetchTest, TimeoutsInMilliseconds) {
-  TestServer server;
-  for (auto [seconds, ms] : {std::pair{5, "5000"}, {0, "30000"}, {-3, "30000"}}) {
-    EXPECT_EQ(TimeoutsOfACall(server, seconds).first, FourTimes(ms)) << seconds;
-  }
-}
-
-TEST_F(WinHttpFetchTest, TimeoutsSaturateAtTheLargestThePlatformTakes) {
-  TestServer server;
-  const std::pair<int, const char*> cases[] = {
-      {2'147'483, "2147483000"},
-      {2'147'484, "2147483647"},
-      {4'294'968, "2147483647"},  // would wrap around to 704 ms
-      {INT_MAX, "2147483647"},
-  };
-  for (auto [seconds, ms] : cases) {
-    SCOPED_TRACE(seconds);
-    const auto [timeouts, result] = TimeoutsOfACall(server, seconds);
-    EXPECT_EQ(timeouts, FourTimes(ms));
-    EXPECT_EQ(result, "ok");
   }
 }
 
@@ -226,7 +171,7 @@ TEST_F(WinHttpFetchTest, CallersBodyLinesAreSentWithoutABody) {
 
 TEST_F(WinHttpFetchTest, RedirectCarriesOneCookieLine) {
   TestServer server;
-  ServeCookieSettingRedirect(server);
+  SetCookieAndRedirect(server);
   const struct {
     const char* cookies;
     const char* headers;
@@ -240,7 +185,7 @@ TEST_F(WinHttpFetchTest, RedirectCarriesOneCookieLine) {
     SCOPED_TRACE(c.cookies);
     TextValue cookies = c.cookies;
     EXPECT_EQ(WinHttpFetch(server.Url("/start"), {.cookies = &cookies, .headers = c.headers}),
-              c.cookieLine);
+              "ok");
     const RecordedRequest r = server.LastRequest();
     EXPECT_EQ(r.target, "/end");
     EXPECT_EQ(r.HeaderCount("Cookie"), 1);
@@ -278,9 +223,7 @@ TEST_F(WinHttpFetchTest, ServerCredentialsOnlyWithBothHalves) {
 TEST_F(WinHttpFetchTest, PlainUrlThroughTheProxyUsesTheHttpEntry) {
   TestServer server;
   TestProxy proxy;
-  CallRecorder calls;
   EXPECT_EQ(WinHttpFetch(server.Url("/via?x=1"), {.proxy = proxy.Address()}), "ok");
-  EXPECT_EQ(calls.Of(WinHttpOperation::Open), Lines{"3 http=" + proxy.Address()});
   EXPECT_EQ(proxy.LastRequest().requestLine, "GET " + server.Url("/via?x=1") + " HTTP/1.1");
   EXPECT_EQ(server.LastRequest().target, "/via?x=1");
 }
@@ -289,11 +232,9 @@ TEST_F(WinHttpFetchTest, SecureUrlThroughTheProxyTunnels) {
   TrustTestCa();
   TestServer server(TestCertKind::Good);
   TestProxy proxy;
-  CallRecorder calls;
   EXPECT_EQ(WinHttpFetch(server.Url("/s"), {.proxy = proxy.Address()}), "ok");
-  EXPECT_EQ(calls.Of(WinHttpOperation::Open), Lines{"3 " + proxy.Address()});
   EXPECT_EQ(proxy.LastRequest().method, "CONNECT");
-  EXPECT_EQ(proxy.LastRequest().target, "127.0.0.1:" + std::to_string(server.Port()));
+  EXPECT_EQ(proxy.LastRequest().target, server.BaseUrl().substr(std::string("https://").size()));
   EXPECT_TRUE(server.LastRequest().tls);
   EXPECT_EQ(server.LastRequest().target, "/s");
 }

@@ -10,7 +10,9 @@
 //   proxy                  -> ok ID PORT
 //   credentials ID USER PASSWORD -> ok     (the proxy asks for them from now on)
 //   reply ID <Reply fields> -> ok          (the answer to every later request)
+//   reply-for ID TARGET <Reply fields> -> ok (the answer to requests for TARGET alone)
 //   requests ID            -> ok N then TLS RAW for each request received
+//   connections ID         -> ok N         (connections accepted, failed handshakes included)
 //   close ID               -> ok
 //   quit                   -> ok, and the peer ends
 //

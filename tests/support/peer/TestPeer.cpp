@@ -88,6 +88,13 @@ class Peer {
       server->SetReply(std::move(reply));
       return {"ok"};
     }
+    if (name == "reply-for" && server != nullptr && command.size() >= 3) {
+      Reply reply;
+      if (!ReplyFromFields(command, 3, reply))
+        return {"error", "malformed reply"};
+      server->SetReplyFor(command[2], std::move(reply));
+      return {"ok"};
+    }
     if (name == "requests") {
       const std::vector<RecordedRequest> requests =
           server != nullptr ? server->Requests() : proxy->Requests();
@@ -97,6 +104,9 @@ class Peer {
         answer.push_back(request.raw);
       }
       return answer;
+    }
+    if (name == "connections" && server != nullptr) {
+      return {"ok", std::to_string(server->ConnectionCount())};
     }
     if (name == "close") {
       servers_.erase(id);

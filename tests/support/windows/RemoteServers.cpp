@@ -63,6 +63,12 @@ void TestServer::SetReply(Reply reply) {
   AskPeer(command);
 }
 
+void TestServer::SetReplyFor(std::string target, Reply reply) {
+  PeerFields command{"reply-for", id_, std::move(target)};
+  AppendReplyFields(reply, command);
+  AskPeer(command);
+}
+
 std::vector<RecordedRequest> TestServer::Requests() const {
   return PeerRequests(id_);
 }
@@ -83,6 +89,10 @@ bool TestServer::WaitForRequests(std::size_t count, int timeoutMs) const {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
+}
+
+int TestServer::ConnectionCount() const {
+  return std::stoi(AskPeer({"connections", id_}).at(0));
 }
 
 void TestServer::Stop() {

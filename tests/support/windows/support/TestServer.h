@@ -37,11 +37,16 @@ class TestServer {
 
   // The answer to every later request (default: 200 OK with the body "ok").
   void SetReply(Reply reply);
+  // The answer to requests for `target` alone (path and query as sent),
+  // before any other.
+  void SetReplyFor(std::string target, Reply reply);
 
   std::vector<RecordedRequest> Requests() const;
   RecordedRequest LastRequest() const;
   std::size_t RequestCount() const;
   bool WaitForRequests(std::size_t count, int timeoutMs) const;
+  // Connections accepted so far (TLS handshakes that failed included).
+  int ConnectionCount() const;
 
   void Stop();
 

@@ -20,4 +20,9 @@ void SetInternetDefaultTimeouts(long connectTimeoutMs, long receiveTimeoutMs) {
   SetProcessOption(INTERNET_OPTION_RECEIVE_TIMEOUT, receiveTimeoutMs, kDefaultReceiveMs);
 }
 
+void ClearInternetCookies() {
+  // Ending the browser session drops the cookies kept in memory.
+  InternetSetOptionA(nullptr, INTERNET_OPTION_END_BROWSER_SESSION, nullptr, 0);
+}
+
 }  // namespace vantrel
