@@ -21,15 +21,20 @@ target_link_libraries(vantrel_windows_test_support INTERFACE
 
 # vantrel_windows_test(<program> <folder> <test source>...): the named
 # sources of tests/<folder>/ as one program.
+# The tests need the fixture wine_prefix, or the one a caller names in
+# vantrel_windows_test_fixture (one that brings wine_prefix with it).
 function(vantrel_windows_test name folder)
   list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE vantrel_windows_test_support)
+  if(NOT vantrel_windows_test_fixture)
+    set(vantrel_windows_test_fixture wine_prefix)
+  endif()
   # Listed when CTest runs, so that building needs no Wine.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 300)
+    PROPERTIES FIXTURES_REQUIRED ${vantrel_windows_test_fixture} TIMEOUT 300)
 endfunction()
 
 vantrel_windows_test(test_text text

@@ -30,7 +30,7 @@ set_tests_properties(trust_test_ca PROPERTIES
   FIXTURES_SETUP net_servers FIXTURES_REQUIRED wine_prefix DEPENDS test_peer_start TIMEOUT 120)
 
 # The Windows support folder comes first: its support/TestServer.h and
-# support/TestProxy.h stand in for the in-process servers' headers.
+# support/TestProxy.h stand in for those of the in-process servers.
 add_library(vantrel_windows_net_support STATIC
   support/windows/PeerClient.cpp support/windows/PeerClient.h
   support/windows/RemoteServers.cpp support/windows/WindowsTestPki.cpp
@@ -47,13 +47,11 @@ target_link_libraries(vantrel_windows_net_support PUBLIC
 # vantrel_windows_net_test(<program> <folder> <test source>...): as
 # vantrel_windows_test, with the peer's servers and the trusted test CA.
 function(vantrel_windows_net_test name folder)
-  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/)
-  add_executable(${name} ${ARGN})
+  set(vantrel_windows_test_fixture net_servers)
+  vantrel_windows_test(${name} ${folder} ${ARGN})
   target_link_libraries(${name} PRIVATE vantrel_windows_net_support)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES FIXTURES_REQUIRED net_servers TIMEOUT 300)
+  # Ahead of the shared support headers, which it stands in for.
+  target_include_directories(${name} BEFORE PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/windows)
 endfunction()
 
 # The HTTP clients on the platform's WinHTTP and WinINet. The tests that arm
