@@ -263,4 +263,20 @@ TEST_F(WinHttpFetchTest, ProxyCredentials) {
   EXPECT_EQ(server.LastRequest().HeaderCount("Proxy-Authorization"), 0);
 }
 
+// Failures the platform reports: a URL it cannot crack, a port nobody serves.
+TEST_F(WinHttpFetchTest, UrlThatDoesNotCrack) {
+  for (const char* url : {"", "ftp://127.0.0.1/", "127.0.0.1/x", "http://127.0.0.1:99999/"}) {
+    TextValue status;
+    EXPECT_EQ(WinHttpFetch(url, {.status = &status}), "");
+    EXPECT_EQ(status, GbkFromUtf8("701 解析URL地址失败!")) << url;
+  }
+}
+
+TEST_F(WinHttpFetchTest, NothingListeningFailsTheSend) {
+  TextValue status;
+  const std::string url = "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/";
+  EXPECT_EQ(WinHttpFetch(url, {.status = &status}), "");
+  EXPECT_EQ(status, GbkFromUtf8("711 发送请求失败!"));
+}
+
 }  // namespace
