@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vantrel-track.exe under Wine must print what the Linux vantrel-track prints,
 # byte for byte, with the same exit code, for every outcome of the workflow,
-# both asking the same demo courier service (the test peer's).
+# both asking the same demo courier service (the test peer's). Of the options
+# it lacks, --ca-file is a usage error and --demo a failure.
 #
 #   track_matches_linux.sh LINUX_TRACK WINE_RUN WINDOWS_TRACK PEER_DIR
 set -euo pipefail
@@ -32,4 +33,20 @@ for number in "${numbers[@]}"; do
     echo "$number: same JSON, exit $linux_code"
   fi
 done
+
+# The PEM exists: exit 2 with the message is the refusal, not a file that
+# cannot be read.
+code=0
+message=$("$wine_run" "$windows_track" "${hosts[@]}" --ca-file "$peer_dir/ca.pem" VT100001 2>&1 >/dev/null) ||
+  code=$?
+if [ "$code" != 2 ] || ! grep -q "not available on Windows" <<<"$message"; then
+  echo "--ca-file: exit $code, $message"
+  failed=1
+fi
+code=0
+"$wine_run" "$windows_track" --demo VT100001 >/dev/null 2>&1 || code=$?
+if [ "$code" != 1 ]; then
+  echo "--demo: exit $code"
+  failed=1
+fi
 exit $failed
