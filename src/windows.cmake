@@ -1,7 +1,5 @@
-# The layers above the platform on Windows, and vantrel-track.exe: the same
-# sources as on Linux. Included by CMakeLists.txt here.
-add_subdirectory(script)
-add_subdirectory(charset)
+# The HTTP clients and the app layer on Windows, and vantrel-track.exe: the
+# same sources as on Linux. Included by CMakeLists.txt here.
 add_subdirectory(http)
 add_subdirectory(app)
 

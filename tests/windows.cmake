@@ -17,6 +17,7 @@ set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 3
 add_library(vantrel_windows_test_support INTERFACE)
 target_include_directories(vantrel_windows_test_support INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(vantrel_windows_test_support INTERFACE
+  vantrel_charset vantrel_script vantrel_platform_components vantrel_platform_com
   vantrel_platform_codepage vantrel_platform_messages vantrel_text GTest::gtest_main)
 
 # vantrel_windows_test(<program> <folder> <test source>...): the named
@@ -34,11 +35,17 @@ function(vantrel_windows_test name folder)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES FIXTURES_REQUIRED ${vantrel_windows_test_fixture} TIMEOUT 300)
+    PROPERTIES FIXTURES_REQUIRED ${vantrel_windows_test_fixture} TIMEOUT 60)
 endfunction()
 
 vantrel_windows_test(test_text text
   sort_text_lines_test.cpp text_between_test.cpp text_ops_test.cpp)
 # The table test reads the Linux converter itself.
 vantrel_windows_test(test_platform_codepage platform/codepage codepage_test.cpp)
+vantrel_windows_test(test_platform_com platform/com com_test.cpp variant_test.cpp)
+vantrel_windows_test(test_platform_components platform/components regexp_test.cpp stream_test.cpp)
+vantrel_windows_test(test_script_json script/json
+  loader_test.cpp script_json_core_test.cpp script_json_members_test.cpp)
+vantrel_windows_test(test_script_regex script/regex regex_object_test.cpp)
+vantrel_windows_test(test_charset charset convert_charset_test.cpp)
 include(windows_net.cmake)

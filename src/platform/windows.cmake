@@ -10,10 +10,35 @@ target_link_libraries(vantrel_platform_messages PRIVATE user32)
 
 # Code pages and collation: the platform's own conversions and lstrcmpA.
 vantrel_library(vantrel_platform_codepage
-  codepage/CodePage.h codepage/Collation.h
+  codepage/CodePage.h codepage/Collation.h codepage/WindowsHeaders.h
   codepage/windows/CodePage.cpp codepage/windows/Collation.cpp
   codepage/Utf16Bytes.cpp codepage/Utf16Bytes.h)
 target_link_libraries(vantrel_platform_codepage PUBLIC vantrel_text)
+
+# COM: the platform's own, its objects behind our Dispatch interface;
+# components registered by ProgID come before the system's.
+vantrel_library(vantrel_platform_com
+  com/Com.h com/ComObject.h com/Dispatch.h com/Variant.h
+  com/ComObject.cpp com/Variant.cpp
+  com/ComponentRegistry.cpp com/ComponentRegistry.h
+  com/windows/Com.cpp com/windows/ComPtr.h
+  com/windows/SystemDispatch.cpp com/windows/SystemDispatch.h
+  com/windows/VariantConvert.cpp com/windows/VariantConvert.h)
+target_link_libraries(vantrel_platform_com
+  PUBLIC vantrel_platform_codepage vantrel_text ole32 oleaut32 uuid)
+
+# The automation components: the system's, and our own stream where the
+# system's cannot be driven (components/AdodbStream.h). They register
+# themselves at start-up; the linker is asked for the registration.
+vantrel_library(vantrel_platform_components
+  components/Components.h components/Components.cpp
+  components/windows/SystemComponents.cpp components/ScriptControl.h components/VbsRegExp.h
+  components/AdodbStream.cpp components/AdodbStream.h
+  components/StreamCharset.h components/windows/StreamCharset.cpp)
+target_link_libraries(vantrel_platform_components
+  PUBLIC vantrel_platform_com vantrel_platform_codepage)
+target_link_options(vantrel_platform_components INTERFACE
+  "LINKER:--undefined=vantrel_builtin_components_registered")
 
 # The text rules of an HTTP request that both HTTP clients share; the
 # transport itself is the platform's, inside WinHTTP and WinINet.

@@ -37,10 +37,8 @@
 
 #ifdef _WIN32
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/codepage/WindowsHeaders.h"
+
 #include <winhttp.h>
 
 // The record's size on the platform, which callers put in dwStructSize.

@@ -39,10 +39,8 @@
 
 #ifdef _WIN32
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/codepage/WindowsHeaders.h"
+
 #include <wininet.h>
 
 #else
