@@ -11,12 +11,13 @@
 
 namespace vantrel {
 
-// The request's header lines without the ones the transport adds (Host and
-// a body's Content-Length), in order.
+// The request's header lines without the ones the transport adds (Host, a
+// body's Content-Length, the platform's Connection), in order.
 inline std::vector<std::string> CallerLines(const RecordedRequest& request) {
   std::vector<std::string> lines;
   for (const std::string& line : request.headerLines) {
-    if (line.rfind("Host:", 0) == 0 || line.rfind("Content-Length:", 0) == 0)
+    if (line.rfind("Host:", 0) == 0 || line.rfind("Content-Length:", 0) == 0 ||
+        line.rfind("Connection:", 0) == 0)
       continue;
     lines.push_back(line);
   }
