@@ -156,28 +156,28 @@ TextValue WinHttpFetch(const TextValue& url, const WinHttpFetchParams& p) {
   parts.dwStructSize = kUrlComponentsSize;
   parts.dwSchemeLength = parts.dwHostNameLength = static_cast<DWORD>(-1);
   parts.dwUrlPathLength = parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-  if (!WinHttpCrackUrl(wideUrl.c_str(), static_cast<DWORD>(wideUrl.size()), 0, &parts))
+  if (!WinHttpCrackUrl(WideArg(wideUrl), static_cast<DWORD>(wideUrl.size()), 0, &parts))
     return fail(701);
-  const std::u16string host(parts.lpszHostName, parts.dwHostNameLength);
+  const std::u16string host = WideString(parts.lpszHostName, parts.dwHostNameLength);
   const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
   std::u16string objectName = u"/";
   if (parts.dwUrlPathLength >= 1) {
-    objectName.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
-    objectName.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    objectName = WideString(parts.lpszUrlPath, parts.dwUrlPathLength) +
+                 WideString(parts.lpszExtraInfo, parts.dwExtraInfoLength);
   }
 
   const DWORD accessType =
       p.proxy.empty() ? WINHTTP_ACCESS_TYPE_NO_PROXY : WINHTTP_ACCESS_TYPE_NAMED_PROXY;
   const std::u16string proxyName =
       p.proxy.empty() ? std::u16string() : GbkToWide(secure ? p.proxy : "http=" + p.proxy);
-  h.session = WinHttpOpen(nullptr, accessType, proxyName.c_str(), nullptr, 0);
+  h.session = WinHttpOpen(nullptr, accessType, WideArg(proxyName), nullptr, 0);
   if (h.session == nullptr)
     return fail(702);
-  h.connection = WinHttpConnect(h.session, host.c_str(), parts.nPort, 0);
+  h.connection = WinHttpConnect(h.session, WideArg(host), parts.nPort, 0);
   if (h.connection == nullptr)
     return fail(703);
   const std::u16string verb = GbkToWide(VerbName(p.method));
-  h.request = WinHttpOpenRequest(h.connection, verb.c_str(), objectName.c_str(), nullptr, nullptr,
+  h.request = WinHttpOpenRequest(h.connection, WideArg(verb), WideArg(objectName), nullptr, nullptr,
                                  nullptr, secure ? WINHTTP_FLAG_SECURE : 0);
   if (h.request == nullptr)
     return fail(704);
@@ -191,12 +191,13 @@ TextValue WinHttpFetch(const TextValue& url, const WinHttpFetchParams& p) {
     return fail(705);
   if (!p.userName.empty() && !p.password.empty() &&
       !WinHttpSetCredentials(h.request, WINHTTP_AUTH_TARGET_SERVER, WINHTTP_AUTH_SCHEME_BASIC,
-                             GbkToWide(p.userName).c_str(), GbkToWide(p.password).c_str(), nullptr))
+                             WideArg(GbkToWide(p.userName)), WideArg(GbkToWide(p.password)),
+                             nullptr))
     return fail(707);
   if (!p.proxyUserName.empty() && !p.proxyPassword.empty() &&
       !WinHttpSetCredentials(h.request, WINHTTP_AUTH_TARGET_PROXY, WINHTTP_AUTH_SCHEME_BASIC,
-                             GbkToWide(p.proxyUserName).c_str(), GbkToWide(p.proxyPassword).c_str(),
-                             nullptr))
+                             WideArg(GbkToWide(p.proxyUserName)),
+                             WideArg(GbkToWide(p.proxyPassword)), nullptr))
     return fail(707);
   const bool cookieOption =
       p.cookies == nullptr
@@ -210,7 +211,7 @@ TextValue WinHttpFetch(const TextValue& url, const WinHttpFetchParams& p) {
 
   const std::optional<TextValue> block = BuildHeaderBlock(p);
   const std::u16string headerBlock = block ? GbkToWide(*block) : std::u16string();
-  if (!block || !WinHttpAddRequestHeaders(h.request, headerBlock.c_str(),
+  if (!block || !WinHttpAddRequestHeaders(h.request, WideArg(headerBlock),
                                           static_cast<DWORD>(headerBlock.size()),
                                           WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE))
     return fail(710);

@@ -137,7 +137,9 @@ ByteSet WinInetFetch(const TextValue& url, const WinInetFetchParams& params) {
 
   CompleteHeaders(headers, url, std::string_view(verb) == "POST", params.cookies);
   if (get) {
-    HttpSendRequestA(handles.request, headers.c_str(), static_cast<DWORD>(headers.size()), "", 0);
+    char noBody[] = "";  // the empty text, not null; the platform takes a non-const pointer
+    HttpSendRequestA(handles.request, headers.c_str(), static_cast<DWORD>(headers.size()), noBody,
+                     0);
   } else {
     if (postBytes.empty())
       postBytes = TextToBytes(params.postData);

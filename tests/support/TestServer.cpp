@@ -68,19 +68,6 @@ bool HasLine(const std::vector<std::string>& lines, std::string_view name) {
 
 }  // namespace
 
-Reply Reply::Redirect(int status, std::string location) {
-  Reply reply;
-  reply.status = status;
-  reply.reason = status == 301 ? "Moved Permanently" : status == 303 ? "See Other" : "Found";
-  if (status == 307)
-    reply.reason = "Temporary Redirect";
-  if (status == 308)
-    reply.reason = "Permanent Redirect";
-  reply.headers = {"Location: " + location};
-  reply.body = "moved";
-  return reply;
-}
-
 TestServer::TestServer(std::optional<TestCertKind> tls, Loopback address) : address_(address) {
   std::signal(SIGPIPE, SIG_IGN);  // a client that leaves must not end the test program
   if (tls) {
@@ -119,6 +106,11 @@ void TestServer::SetReply(Reply reply) {
   fixedReply_ = std::make_shared<const Reply>(std::move(reply));
   handler_ = nullptr;
   rawHandler_ = nullptr;
+}
+
+void TestServer::SetReplyFor(std::string target, Reply reply) {
+  std::lock_guard lock(mutex_);
+  targetReplies_[std::move(target)] = std::make_shared<const Reply>(std::move(reply));
 }
 
 void TestServer::SetHandler(ReplyHandler handler) {
@@ -232,6 +224,9 @@ void TestServer::Serve(int fd) {
       handler = handler_;
       fixedReply = fixedReply_;
       rawHandler = rawHandler_;
+      const auto forTarget = targetReplies_.find(request->target);
+      if (forTarget != targetReplies_.end())
+        fixedReply = forTarget->second;
     }
     recorded_.notify_all();
     if (rawHandler) {

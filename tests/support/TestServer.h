@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,28 +30,11 @@
 #include <vector>
 
 #include "support/RecordedRequest.h"
+#include "support/Reply.h"
 #include "support/ServerConnection.h"
 #include "support/TestPki.h"
 
 namespace vantrel {
-
-struct Reply {
-  int status = 200;
-  std::string reason = "OK";  // every member has an initializer, so {.body = ...} builds cleanly
-  std::vector<std::string> headers{};  // "Name: value", sent as given and in order
-  std::string body{};
-  // Adds "Content-Length: <body size>" after the given lines unless they hold
-  // a Content-Length or Transfer-Encoding line (or the body is endless).
-  bool addContentLength = true;
-  int delayMs = 0;                          // wait before sending anything
-  bool stallAfterHeaders = false;           // send the head, then nothing until the client leaves
-  std::optional<std::size_t> resetAfter{};  // send the head and this many body bytes, then reset
-  bool endless = false;  // repeat the body (64 KB of 'x' when empty) until the client leaves
-  bool close = false;    // close the connection after this answer
-
-  // A redirect with a short body.
-  static Reply Redirect(int status, std::string location);
-};
 
 enum class Loopback { V4, V6 };  // 127.0.0.1 or ::1
 
@@ -77,6 +61,9 @@ class TestServer {
 
   // The answer to every request (default: 200 OK with the body "ok").
   void SetReply(Reply reply);
+  // The answer to requests for `target` alone (path and query as sent),
+  // before any other.
+  void SetReplyFor(std::string target, Reply reply);
   void SetHandler(ReplyHandler handler);
   void SetRawHandler(RawHandler handler);
 
@@ -112,6 +99,7 @@ class TestServer {
   // Shared, not copied per request: a fixed reply may hold a body of many MB.
   std::shared_ptr<const ReplyHandler> handler_;
   std::shared_ptr<const Reply> fixedReply_;
+  std::map<std::string, std::shared_ptr<const Reply>> targetReplies_;
   std::shared_ptr<const RawHandler> rawHandler_;
   std::set<ServerConnection*> live_;
   struct Worker {

@@ -8,8 +8,7 @@
 #include "app/MemoryWindow.h"
 #include "app/StatusTexts.h"
 #include "app/TrackingQuery.h"
-#include "app/demo/DemoService.h"
-#include "app/demo/TrustPem.h"
+#include "app/vantrel-track/TrackSystem.h"
 #include "platform/codepage/CodePage.h"
 #include "text/TextOps.h"
 
@@ -193,15 +192,10 @@ int RunTrackCommand(int argc, const char* const* argv, std::ostream& out, std::o
     return 0;
   }
   ServiceHosts hosts{VANTREL_DETECTION_HOST, VANTREL_TRACE_HOST};
-  DemoService demo;
   std::string trusted;
-  if (options.demo) {
-    if (!demo.Start()) {
-      err << "vantrel-track: the demo service could not start\n";
-      return 1;
-    }
-    hosts = {demo.DetectionHost(), demo.TraceHost()};
-    trusted = demo.CaPem();
+  if (options.demo && !StartDemoService(hosts, trusted, error)) {
+    err << "vantrel-track: " << error << "\n";
+    return 1;
   }
   if (!options.caFile.empty()) {
     bool read = false;
@@ -211,8 +205,8 @@ int RunTrackCommand(int argc, const char* const* argv, std::ostream& out, std::o
       return 2;
     }
   }
-  if (!trusted.empty() && !TrustPemText(trusted)) {
-    err << "vantrel-track: no certificate in " << options.caFile << "\n" << TrackUsage() << "\n";
+  if (!trusted.empty() && !TrustExtraCertificates(trusted, error)) {
+    err << "vantrel-track: " << options.caFile << ": " << error << "\n" << TrackUsage() << "\n";
     return 2;
   }
   if (!options.detectionHost.empty()) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/codepage/GbkTable.h"
+#include "platform/codepage/Utf16Bytes.h"
 
 namespace vantrel {
 
@@ -125,29 +126,11 @@ TextValue WideToGbk(std::u16string_view wide) {
 }
 
 ByteSet GbkToUtf16(const TextValue& text) {
-  ByteSet out;
-  if (text.empty())
-    return out;
-  std::u16string wide = GbkToWide(text);
-  out.reserve((wide.size() + 1) * 2);
-  for (char16_t ch : wide) {
-    out.push_back(static_cast<std::uint8_t>(ch & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(ch >> 8));
-  }
-  out.push_back(0);
-  out.push_back(0);
-  return out;
+  return Utf16LeBytes(GbkToWide(text));
 }
 
 TextValue Utf16ToGbk(const ByteSet& wide) {
-  std::u16string chars;
-  chars.reserve(wide.size() / 2);
-  for (std::size_t i = 0; i + 1 < wide.size(); i += 2) {
-    char16_t ch = static_cast<char16_t>(wide[i] | (wide[i + 1] << 8));
-    if (ch == 0)
-      break;
-    chars.push_back(ch);
-  }
+  std::u16string chars = Utf16LeChars(wide);
   ComposeMarks(chars);
   return WideToGbk(chars);
 }

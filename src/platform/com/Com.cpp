@@ -1,23 +1,11 @@
 #include "platform/com/Com.h"
 
-#include <mutex>
-#include <string>
-#include <vector>
+#include "platform/com/ComponentRegistry.h"
 
 namespace vantrel {
 namespace {
 
 thread_local int nesting = 0;
-
-struct Registry {
-  std::mutex mutex;
-  std::vector<std::pair<std::u16string, ComponentFactory>> entries;
-};
-
-Registry& TheRegistry() {
-  static Registry* registry = new Registry;  // never destroyed: workers may outlive main()
-  return *registry;
-}
 
 }  // namespace
 }  // namespace vantrel
@@ -40,30 +28,10 @@ int ComNestingCount() {
   return nesting;
 }
 
-void RegisterComponent(std::u16string_view progId, ComponentFactory factory) {
-  Registry& r = TheRegistry();
-  std::lock_guard lock(r.mutex);
-  for (auto& entry : r.entries) {
-    if (SameName(entry.first, progId)) {
-      entry.second = std::move(factory);
-      return;
-    }
-  }
-  r.entries.emplace_back(std::u16string(progId), std::move(factory));
-}
-
 std::shared_ptr<Dispatch> CreateComponent(std::u16string_view progId) {
   if (nesting <= 0)
     return nullptr;
-  ComponentFactory factory;
-  {
-    Registry& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
-    for (const auto& entry : r.entries) {
-      if (SameName(entry.first, progId))
-        factory = entry.second;
-    }
-  }
+  ComponentFactory factory = FindComponent(progId);
   return factory ? factory() : nullptr;
 }
 

@@ -2,7 +2,8 @@
 //
 // CoInitialize/CoUninitialize keep a nesting count per thread. A component
 // can only be created on a thread whose count is above zero, as on the
-// platform, so a missing entry shows up as a failed creation.
+// platform, so a missing entry shows up as a failed creation. On Windows
+// they are the platform's own.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,11 @@
 
 #include "platform/com/Dispatch.h"
 
+#ifdef _WIN32
+#include "platform/codepage/WindowsHeaders.h"
+// After windows.h, which it needs.
+#include <objbase.h>
+#else
 inline constexpr long S_OK = 0;
 inline constexpr long S_FALSE = 1;
 
@@ -18,6 +24,7 @@ inline constexpr long S_FALSE = 1;
 long CoInitialize(void* pvReserved);
 // Leaves one level; below zero it does nothing.
 void CoUninitialize();
+#endif
 
 namespace vantrel {
 
@@ -25,10 +32,11 @@ namespace vantrel {
 int ComNestingCount();
 
 using ComponentFactory = std::function<std::shared_ptr<Dispatch>()>;
-// Registers (or replaces) a component; ProgIDs compare without case.
+// Registers (or replaces) a component; ProgIDs compare without case. A
+// registered component comes before the system's of the same ProgID.
 void RegisterComponent(std::u16string_view progId, ComponentFactory factory);
 // Null when the ProgID is unknown, the factory fails, or the thread has not
-// entered COM.
+// entered COM. On Windows a ProgID nobody registered is the system's.
 std::shared_ptr<Dispatch> CreateComponent(std::u16string_view progId);
 
 }  // namespace vantrel

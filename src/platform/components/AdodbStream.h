@@ -1,4 +1,11 @@
-// "Adodb.Stream" on ICU: a byte stream with a text view in a charset.
+// "Adodb.Stream", our own: a byte stream with a text view in a charset,
+// converting through StreamCharset.h (Linux: ICU; Windows: the platform's
+// code-page calls).
+//
+// Windows: the system's own stream is used where it can be driven (it is
+// created and its dispatch knows "ReadText"), this one only where it cannot.
+// Under Wine 8 the system's is created but its dispatch fails, so this one
+// serves there.
 //
 // Members: Type (1 bytes, 2 text; default 2), Mode, Charset (default
 // "Unicode"), Position (a byte offset), Size, EOS, State; Open, Close, Write,

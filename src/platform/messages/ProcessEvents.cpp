@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "platform/messages/ThreadMessages.h"
+
 namespace vantrel {
 
 namespace {
@@ -13,6 +15,8 @@ std::atomic<MessagePump> installed{nullptr};
 void ProcessEvents() {
   if (MessagePump pump = installed.load(std::memory_order_acquire))
     pump();
+  else
+    DispatchThreadMessages();
 }
 
 void InstallMessagePump(MessagePump pump) {

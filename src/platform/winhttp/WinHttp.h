@@ -1,7 +1,11 @@
-// The WinHTTP operations this program uses, on the shared HTTP transport.
-// Texts are UTF-16; a handle is closed with WinHttpCloseHandle.
+// The WinHTTP operations this program uses. On Windows they are the
+// platform's own (winhttp.dll); elsewhere the stand-in declared below, on the
+// shared HTTP transport. Texts are UTF-16 (WCHAR, which the program holds as
+// char16_t: convert with WideArg / WideString); a handle is closed with
+// WinHttpCloseHandle. winhttp.h and wininet.h exclude each other: a source
+// file includes this header or WinInet.h, never both.
 //
-// Decisions that the platform leaves open, taken here once:
+// Decisions of the stand-in that the platform leaves open, taken here once:
 // - Only synchronous sessions, access types NO_PROXY (1) and NAMED_PROXY (3).
 //   A proxy name is a list of "[scheme=]host[:port]" entries (";" or blanks
 //   between them); "http=" and "https=" entries serve only that scheme, an
@@ -27,8 +31,22 @@
 //   broken answer fails WinHttpReceiveResponse.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
+#ifdef _WIN32
+
+#include "platform/codepage/WindowsHeaders.h"
+
+#include <winhttp.h>
+
+// The record's size on the platform, which callers put in dwStructSize.
+inline constexpr DWORD kUrlComponentsSize = sizeof(URL_COMPONENTS);
+
+#else
+
+using WCHAR = char16_t;
 using HINTERNET = void*;
 using DWORD = std::uint32_t;
 using INTERNET_PORT = std::uint16_t;
@@ -58,26 +76,26 @@ inline constexpr DWORD WINHTTP_ADDREQ_FLAG_ADD = 0x20000000;
 inline constexpr DWORD WINHTTP_ADDREQ_FLAG_REPLACE = 0x80000000;
 
 inline constexpr DWORD WINHTTP_QUERY_RAW_HEADERS_CRLF = 22;
-inline constexpr const char16_t* WINHTTP_HEADER_NAME_BY_INDEX = nullptr;
+inline constexpr const WCHAR* WINHTTP_HEADER_NAME_BY_INDEX = nullptr;
 
 // The platform's record, with the fields this program reads. A length set to
 // a non-zero value with a null pointer asks for that component: the call
 // points into the given URL and sets the length in characters.
 struct URL_COMPONENTS {
   DWORD dwStructSize;  // must be kUrlComponentsSize
-  char16_t* lpszScheme;
+  WCHAR* lpszScheme;
   DWORD dwSchemeLength;
   INTERNET_SCHEME nScheme;
-  char16_t* lpszHostName;
+  WCHAR* lpszHostName;
   DWORD dwHostNameLength;
   INTERNET_PORT nPort;  // the URL's port, else the scheme's default
-  char16_t* lpszUserName;
+  WCHAR* lpszUserName;
   DWORD dwUserNameLength;
-  char16_t* lpszPassword;
+  WCHAR* lpszPassword;
   DWORD dwPasswordLength;
-  char16_t* lpszUrlPath;
+  WCHAR* lpszUrlPath;
   DWORD dwUrlPathLength;
-  char16_t* lpszExtraInfo;  // query and fragment
+  WCHAR* lpszExtraInfo;  // query and fragment
   DWORD dwExtraInfoLength;
 };
 // The record's size on the platform, which callers put in dwStructSize.
@@ -85,38 +103,36 @@ inline constexpr DWORD kUrlComponentsSize = 60;
 
 bool WinHttpCheckPlatform();
 // dwUrlLength 0: the URL ends at its NUL. dwFlags must be 0.
-bool WinHttpCrackUrl(const char16_t* pwszUrl, DWORD dwUrlLength, DWORD dwFlags,
+bool WinHttpCrackUrl(const WCHAR* pwszUrl, DWORD dwUrlLength, DWORD dwFlags,
                      URL_COMPONENTS* lpUrlComponents);
 
-HINTERNET WinHttpOpen(const char16_t* pszAgentW, DWORD dwAccessType, const char16_t* pszProxyW,
-                      const char16_t* pszProxyBypassW, DWORD dwFlags);
+HINTERNET WinHttpOpen(const WCHAR* pszAgentW, DWORD dwAccessType, const WCHAR* pszProxyW,
+                      const WCHAR* pszProxyBypassW, DWORD dwFlags);
 // nServerPort INTERNET_DEFAULT_PORT: 80, or 443 for a secure request.
-HINTERNET WinHttpConnect(HINTERNET hSession, const char16_t* pswzServerName,
-                         INTERNET_PORT nServerPort, DWORD dwReserved);
+HINTERNET WinHttpConnect(HINTERNET hSession, const WCHAR* pswzServerName, INTERNET_PORT nServerPort,
+                         DWORD dwReserved);
 // Version, referrer and accept types must be null; flags 0 or
 // WINHTTP_FLAG_SECURE; a null verb is GET.
-HINTERNET WinHttpOpenRequest(HINTERNET hConnect, const char16_t* pwszVerb,
-                             const char16_t* pwszObjectName, const char16_t* pwszVersion,
-                             const char16_t* pwszReferrer, const char16_t* const* ppwszAcceptTypes,
-                             DWORD dwFlags);
+HINTERNET WinHttpOpenRequest(HINTERNET hConnect, const WCHAR* pwszVerb, const WCHAR* pwszObjectName,
+                             const WCHAR* pwszVersion, const WCHAR* pwszReferrer,
+                             const WCHAR* const* ppwszAcceptTypes, DWORD dwFlags);
 
 // Milliseconds, on a request before it is sent.
 bool WinHttpSetTimeouts(HINTERNET hRequest, int nResolveTimeout, int nConnectTimeout,
                         int nSendTimeout, int nReceiveTimeout);
 // Basic only; pAuthParams must be null.
 bool WinHttpSetCredentials(HINTERNET hRequest, DWORD AuthTargets, DWORD AuthScheme,
-                           const char16_t* pwszUserName, const char16_t* pwszPassword,
-                           void* pAuthParams);
+                           const WCHAR* pwszUserName, const WCHAR* pwszPassword, void* pAuthParams);
 // WINHTTP_OPTION_DISABLE_FEATURE with cookies and/or redirects, or
 // WINHTTP_OPTION_ENABLE_FEATURE with SSL revocation; a DWORD, length 4.
 bool WinHttpSetOption(HINTERNET hInternet, DWORD dwOption, void* lpBuffer, DWORD dwBufferLength);
 // CR LF separated "Name: value" lines; dwHeadersLength (DWORD)-1: up to the
 // NUL. ADD adds a line whose name is not there yet, REPLACE replaces the
 // line of that name (names compared without case).
-bool WinHttpAddRequestHeaders(HINTERNET hRequest, const char16_t* lpszHeaders,
-                              DWORD dwHeadersLength, DWORD dwModifiers);
+bool WinHttpAddRequestHeaders(HINTERNET hRequest, const WCHAR* lpszHeaders, DWORD dwHeadersLength,
+                              DWORD dwModifiers);
 // The whole body at once: dwTotalLength must equal dwOptionalLength.
-bool WinHttpSendRequest(HINTERNET hRequest, const char16_t* lpszHeaders, DWORD dwHeadersLength,
+bool WinHttpSendRequest(HINTERNET hRequest, const WCHAR* lpszHeaders, DWORD dwHeadersLength,
                         void* lpOptional, DWORD dwOptionalLength, DWORD dwTotalLength,
                         std::uintptr_t dwContext);
 bool WinHttpReceiveResponse(HINTERNET hRequest, void* lpReserved);
@@ -130,8 +146,24 @@ bool WinHttpReadData(HINTERNET hRequest, void* lpBuffer, DWORD dwNumberOfBytesTo
 // buffer too small (or null) fails and sets *lpdwBufferLength to the bytes
 // needed, terminator included; a large enough one receives the block and its
 // NUL, and *lpdwBufferLength becomes the bytes without the terminator.
-bool WinHttpQueryHeaders(HINTERNET hRequest, DWORD dwInfoLevel, const char16_t* pwszName,
+bool WinHttpQueryHeaders(HINTERNET hRequest, DWORD dwInfoLevel, const WCHAR* pwszName,
                          void* lpBuffer, DWORD* lpdwBufferLength, DWORD* lpdwIndex);
 
 // False for NULL or a handle that is not open.
 bool WinHttpCloseHandle(HINTERNET hInternet);
+
+#endif  // _WIN32
+
+namespace vantrel {
+
+// The program's UTF-16 strings and the platform's WCHAR texts are the same
+// 16-bit code units under two type names.
+static_assert(sizeof(WCHAR) == sizeof(char16_t));
+inline const WCHAR* WideArg(const std::u16string& text) {
+  return reinterpret_cast<const WCHAR*>(text.c_str());
+}
+inline std::u16string WideString(const WCHAR* text, std::size_t length) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text), length);
+}
+
+}  // namespace vantrel

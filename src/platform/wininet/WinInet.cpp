@@ -249,4 +249,8 @@ void SetInternetDefaultTimeouts(long connectTimeoutMs, long receiveTimeoutMs) {
   defaultReceiveTimeoutMs = receiveTimeoutMs;
 }
 
+void ClearInternetCookies() {
+  ClearProcessCookies();
+}
+
 }  // namespace vantrel

@@ -1,9 +1,14 @@
-// The WinINet stand-in: the seven operations a request needs, over the
-// shared HTTP transport. Texts are GBK char* as on the platform; handles are
-// opaque and each one is closed with InternetCloseHandle (children first;
-// a handle copies what it needs from its parent, so order cannot corrupt).
+// The seven WinINet operations a request needs. On Windows they are the
+// platform's own (wininet.dll), which verifies TLS against the user's and the
+// machine's certificate stores; elsewhere the stand-in declared below, over
+// the shared HTTP transport. Texts are GBK char* as on the platform; handles
+// are opaque and each one is closed with InternetCloseHandle. wininet.h and
+// winhttp.h exclude each other: a source file includes this header or
+// WinHttp.h, never both.
 //
-// Decisions of the stand-in where the platform's own behaviour is not copied:
+// Decisions of the stand-in where the platform's own behaviour is not copied
+// (children may be closed after their parents: a handle copies what it needs
+// from its parent):
 // - Cookies: one cookie store for the whole process, used by every request
 //   unless it carries INTERNET_FLAG_NO_COOKIES; nothing is kept on disk.
 // - Redirects are followed (at most 10 hops) unless
@@ -31,6 +36,14 @@
 #pragma once
 
 #include <cstdint>
+
+#ifdef _WIN32
+
+#include "platform/codepage/WindowsHeaders.h"
+
+#include <wininet.h>
+
+#else
 
 using HINTERNET = void*;
 using DWORD = std::uint32_t;
@@ -101,11 +114,16 @@ BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, void* buffer, DWORD* buf
 // Nonzero when `handle` was open; a null or already closed handle gives 0.
 BOOL InternetCloseHandle(HINTERNET handle);
 
+#endif  // _WIN32
+
 namespace vantrel {
 
 // Not a platform operation: the default time-outs of handles opened later
-// (milliseconds, 0 restores the stand-in's defaults). For tests that must not
-// wait 30 s for an idle server.
+// (milliseconds; 0 restores the defaults, connect 60 s and receive 30 s). For
+// tests that must not wait 30 s for an idle server.
 void SetInternetDefaultTimeouts(long connectTimeoutMs, long receiveTimeoutMs);
+// Not a platform operation: forgets the cookies the process has kept so far
+// (those a session keeps in memory), for tests that start without any.
+void ClearInternetCookies();
 
 }  // namespace vantrel

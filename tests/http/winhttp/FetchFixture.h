@@ -1,4 +1,5 @@
-// Helpers shared by the WinHttpFetch tests against the loopback servers.
+// Helpers shared by the WinHttpFetch tests against the loopback servers, on
+// both systems.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,49 +7,25 @@
 #include <string>
 #include <vector>
 
-#include "platform/winhttp/WinHttpProbe.h"
 #include "support/RecordedRequest.h"
 
 namespace vantrel {
 
-// The request's header lines without the ones the transport adds (Host and
-// a body's Content-Length), in order.
+// The request's header lines without the ones the transport adds (Host, a
+// body's Content-Length, the platform's Connection), in order.
 inline std::vector<std::string> CallerLines(const RecordedRequest& request) {
   std::vector<std::string> lines;
   for (const std::string& line : request.headerLines) {
-    if (line.rfind("Host:", 0) == 0 || line.rfind("Content-Length:", 0) == 0)
+    if (line.rfind("Host:", 0) == 0 || line.rfind("Content-Length:", 0) == 0 ||
+        line.rfind("Connection:", 0) == 0)
       continue;
     lines.push_back(line);
   }
   return lines;
 }
 
-// Records the stand-in's calls for the lifetime of the object.
-class CallRecorder {
- public:
-  CallRecorder() { WinHttpRecordCalls(&calls_); }
-  ~CallRecorder() { WinHttpRecordCalls(nullptr); }
-  CallRecorder(const CallRecorder&) = delete;
-  CallRecorder& operator=(const CallRecorder&) = delete;
-
-  // The arguments of every call of `operation`, in order.
-  std::vector<std::string> Of(WinHttpOperation operation) const {
-    std::vector<std::string> out;
-    for (const WinHttpCall& call : calls_)
-      if (call.operation == operation)
-        out.push_back(call.arguments);
-    return out;
-  }
-
- private:
-  std::vector<WinHttpCall> calls_;
-};
-
-// Leaves no armed failure behind a test.
-class WinHttpFetchTest : public ::testing::Test {
- protected:
-  void TearDown() override { WinHttpClearFaults(); }
-};
+// A call keeps nothing from one test to the next: the tests need no set-up.
+using WinHttpFetchTest = ::testing::Test;
 
 inline const std::string kUserAgentLine =
     "User-Agent: Mozilla/5.0 (compatible; MSIE 9.0; Windows NT 6.1; WOW64; Trident/5.0)";

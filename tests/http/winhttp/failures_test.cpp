@@ -77,18 +77,4 @@ TEST(WinHttpFetchFailures, EachRequestStepHasItsMessage) {
   }
 }
 
-TEST(WinHttpFetchFailures, UrlThatDoesNotCrack) {
-  for (const char* url : {"", "ftp://127.0.0.1/", "127.0.0.1/x", "http://127.0.0.1:99999/"}) {
-    TextValue status;
-    EXPECT_EQ(WinHttpFetch(url, {.status = &status}), "");
-    EXPECT_EQ(status, GbkFromUtf8("701 解析URL地址失败!")) << url;
-  }
-}
-
-TEST(WinHttpFetchFailures, NothingListeningFailsTheSend) {
-  TextValue status;
-  EXPECT_EQ(WinHttpFetch("http://127.0.0.1:9/", {.status = &status}), "");
-  EXPECT_EQ(status, GbkFromUtf8("711 发送请求失败!"));
-}
-
 }  // namespace

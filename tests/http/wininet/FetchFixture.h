@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "http/WinInetFetch.h"
-#include "platform/net/HttpTransfer.h"
 #include "platform/wininet/WinInet.h"
 #include "support/TestServer.h"
 
@@ -20,7 +19,7 @@ inline const TextValue kBlankHeaders = TextValue(5000, ' ');
 class WinInetFetchTest : public testing::Test {
  protected:
   void SetUp() override {
-    ClearProcessCookies();
+    ClearInternetCookies();
     TrustTestCa();
   }
   void TearDown() override { SetInternetDefaultTimeouts(0, 0); }

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "FetchFixture.h"
+#include "support/Platform.h"
 #include "support/TestProxy.h"
 #include "text/TextOps.h"
 
@@ -93,8 +94,11 @@ TEST_F(WinInetFetchTest, DefaultLinesAreAddedOnlyForExactNames) {
             "accept: text/html\r\nCONTENT-TYPE: text/plain\r\nAccept: */*\r\nReferer: " + url +
                 "\r\nAccept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded");
   request = server.LastRequest();
-  EXPECT_EQ(request.HeaderCount("Accept"), 2);
-  EXPECT_EQ(request.HeaderCount("Content-Type"), 2);
+  // The platform lets a later line replace one of the same name, whatever
+  // its letter case; the stand-in sends both.
+  const int sameName = kOnWindows ? 1 : 2;
+  EXPECT_EQ(request.HeaderCount("Accept"), sameName);
+  EXPECT_EQ(request.HeaderCount("Content-Type"), sameName);
 }
 
 TEST_F(WinInetFetchTest, UserAgentFromTheHeaders) {
@@ -177,8 +181,8 @@ TEST_F(WinInetFetchTest, ProxyCarriesHttpAndHttps) {
   EXPECT_EQ(plain.LastRequest().requestLine, "GET /p?q=1 HTTP/1.1");
 
   EXPECT_EQ(BytesToText(WinInetFetch(secure.Url("/s"), {.proxy = proxy.Address()})), "ok");
-  EXPECT_EQ(proxy.LastRequest().requestLine,
-            "CONNECT 127.0.0.1:" + std::to_string(secure.Port()) + " HTTP/1.1");
+  const std::string authority = secure.BaseUrl().substr(std::string("https://").size());
+  EXPECT_EQ(proxy.LastRequest().requestLine, "CONNECT " + authority + " HTTP/1.1");
   EXPECT_TRUE(secure.LastRequest().tls);
   EXPECT_EQ(proxy.RequestCount(), 2u);
 }

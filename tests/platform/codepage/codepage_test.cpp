@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/codepage/Collation.h"
+#include "support/Platform.h"
 
 using namespace vantrel;
 
@@ -25,8 +26,9 @@ TEST(CodePage, EmptyAndNulRules) {
 }
 
 TEST(CodePage, UnrepresentableCharactersBecomeTheDefaultCharacter) {
-  EXPECT_EQ(WideToGbk(u"a\U0001F600b"), "a?b");  // an emoji has no GBK form
-  EXPECT_EQ(WideToGbk(u"\u0E01"), "?");          // nor has Thai
+  // An emoji has no GBK form; Windows writes one "?" for each of its halves.
+  EXPECT_EQ(WideToGbk(u"a\U0001F600b"), kOnWindows ? "a??b" : "a?b");
+  EXPECT_EQ(WideToGbk(u"\u0E01"), "?");  // nor has Thai
   std::u16string loneSurrogate = u"a";
   loneSurrogate.push_back(0xD800);
   EXPECT_EQ(WideToGbk(loneSurrogate + u"b"), "a?b");
@@ -50,11 +52,12 @@ TEST(CodePage, MarksComposeAndInvisibleCharactersBecomeTheDefaultCharacter) {
   } cases[] = {
       {u"e\u0301", "\xA8\xA6"},  // é
       {u"caf\u00E9 cafe\u0301", "caf\xA8\xA6 caf\xA8\xA6"},
-      {u"u\u0308\u0301", "\xA8\xB6"},  // ǘ, composed one mark at a time
-      {u"\u0435\u0308", "\xA7\xD7"},   // Cyrillic ё
-      {u"\u304B\u3099", "\xA4\xAC"},   // が from か and the voiced mark
-      {u"\u0301e", "?e"},              // a mark with nothing before it
-      {u"x\u0301", "x?"},              // no composite: the mark stays apart
+      // ǘ: Linux composes one mark at a time; Windows only the first pair.
+      {u"u\u0308\u0301", kOnWindows ? "\xA8\xB9?" : "\xA8\xB6"},
+      {u"\u0435\u0308", "\xA7\xD7"},  // Cyrillic ё
+      {u"\u304B\u3099", "\xA4\xAC"},  // が from か and the voiced mark
+      {u"\u0301e", "?e"},             // a mark with nothing before it
+      {u"x\u0301", "x?"},             // no composite: the mark stays apart
       {u"\u4E2D\u0301", "\xD6\xD0?"},
       {u"\uF92C", "\xFD\x9C"},  // a compatibility ideograph stays itself
       {u"a\u200Bb", "a?b"},
@@ -65,19 +68,21 @@ TEST(CodePage, MarksComposeAndInvisibleCharactersBecomeTheDefaultCharacter) {
   for (const auto& c : cases) {
     EXPECT_EQ(Utf16ToGbk(Utf16Le(c.wide)), c.gbk) << "case #" << (&c - cases);
   }
-  EXPECT_EQ(WideToGbk(u"a\u200B\uFE0F\uFEFFb\U000E0001"), "a???b?");
+  EXPECT_EQ(WideToGbk(u"a\u200B\uFE0F\uFEFFb\U000E0001"), kOnWindows ? "a???b??" : "a???b?");
 }
 
+// Linux orders digit runs by value; Windows digit by digit, and null before
+// the empty text. Fixed-width time stamps order by time on both.
 TEST(Collation, OrdersDigitRunsNumericallyAndIsConsistent) {
   EXPECT_LT(lstrcmpA("2018-04-09", "2018-04-10"), 0);
-  EXPECT_LT(lstrcmpA("a9", "a10"), 0);
+  EXPECT_EQ(lstrcmpA("a9", "a10"), kOnWindows ? 1 : -1);
   EXPECT_EQ(lstrcmpA("abc", "abc"), 0);
   EXPECT_LT(lstrcmpA("", "a"), 0);
-  EXPECT_EQ(lstrcmpA(nullptr, ""), 0);
+  EXPECT_EQ(lstrcmpA(nullptr, ""), kOnWindows ? -1 : 0);
   const TextValue a = GbkFromUtf8("已签收"), b = GbkFromUtf8("派送中");
   EXPECT_EQ(lstrcmpA(a.c_str(), b.c_str()), -lstrcmpA(b.c_str(), a.c_str()));
   EXPECT_NE(lstrcmpA(a.c_str(), b.c_str()), 0);
-  EXPECT_LT(CollationKey("a9"), CollationKey("a10"));
+  EXPECT_EQ(CollationKey("a9") < CollationKey("a10"), lstrcmpA("a9", "a10") < 0);
 }
 
 }  // namespace

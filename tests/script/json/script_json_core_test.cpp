@@ -11,6 +11,7 @@
 #include "platform/components/Components.h"
 #include "platform/components/ScriptControl.h"
 #include "script/ScriptJson.h"
+#include "support/Platform.h"
 
 using namespace vantrel;
 
@@ -52,7 +53,8 @@ TEST_F(ScriptJsonCore, ParseResultAndDocumentAfterwards) {
       {"Object({\"a\":1})", true, "{\"a\":1}"},
       // Operators that look like calls.
       {"void({\"a\":1})", false, ""},
-      {"delete({\"a\":1})", true, "true"},
+      // Linux's engine deletes the value and gives true; Wine's refuses it.
+      {"delete({\"a\":1})", !UnderWine(), UnderWine() ? "null" : "true"},
       // Numbers beyond a double's range, which JSON.parse refuses.
       {"[1e400, -1e-400]", true, "[null,0]"},
       // A control character that a script string takes and JSON does not.

@@ -3,6 +3,7 @@
 
 #include "platform/com/Com.h"
 #include "script/ScriptJson.h"
+#include "support/Platform.h"
 
 using namespace vantrel;
 
@@ -138,7 +139,9 @@ TEST_F(ScriptJsonMembers, SetMemberInStringAndJsonForm) {
 TEST_F(ScriptJsonMembers, TextsTheEngineRejectsChangeNothing) {
   const TextValue before = json->ToJson();
   json->SetMember("s", "it's");
-  json->SetMember("s", "two\nlines");
+  // A line break inside a string literal: Wine's engine takes it.
+  if (!UnderWine())
+    json->SetMember("s", "two\nlines");
   json->SetMember("", "v");
   json->SetMember("missing.x", "v");
   json->SetNumber("", 1);

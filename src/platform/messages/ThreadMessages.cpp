@@ -1,0 +1,7 @@
+#include "platform/messages/ThreadMessages.h"
+
+namespace vantrel {
+
+void DispatchThreadMessages() {}
+
+}  // namespace vantrel

@@ -1,0 +1,60 @@
+# The platform on Windows itself: the same headers and target names as the
+# Linux stand-ins, each facility's sources in its windows/ folder, shared
+# pure logic compiled by both. Included by CMakeLists.txt here.
+
+# Window messages: the thread's own queue unless the window installs a pump.
+vantrel_library(vantrel_platform_messages
+  messages/ProcessEvents.cpp messages/ProcessEvents.h
+  messages/ThreadMessages.h messages/windows/ThreadMessages.cpp)
+target_link_libraries(vantrel_platform_messages PRIVATE user32)
+
+# Code pages and collation: the platform's own conversions and lstrcmpA.
+vantrel_library(vantrel_platform_codepage
+  codepage/CodePage.h codepage/Collation.h codepage/WindowsHeaders.h
+  codepage/windows/CodePage.cpp codepage/windows/Collation.cpp
+  codepage/Utf16Bytes.cpp codepage/Utf16Bytes.h)
+target_link_libraries(vantrel_platform_codepage PUBLIC vantrel_text)
+
+# COM: the platform's own, its objects behind our Dispatch interface;
+# components registered by ProgID come before the system's.
+vantrel_library(vantrel_platform_com
+  com/Com.h com/ComObject.h com/Dispatch.h com/Variant.h
+  com/ComObject.cpp com/Variant.cpp
+  com/ComponentRegistry.cpp com/ComponentRegistry.h
+  com/windows/Com.cpp com/windows/ComPtr.h
+  com/windows/SystemDispatch.cpp com/windows/SystemDispatch.h
+  com/windows/VariantConvert.cpp com/windows/VariantConvert.h)
+target_link_libraries(vantrel_platform_com
+  PUBLIC vantrel_platform_codepage vantrel_text ole32 oleaut32 uuid)
+
+# The automation components: the system's, and our own stream where the
+# system's cannot be driven (components/AdodbStream.h). They register
+# themselves at start-up; the linker is asked for the registration.
+vantrel_library(vantrel_platform_components
+  components/Components.h components/Components.cpp
+  components/windows/SystemComponents.cpp components/ScriptControl.h components/VbsRegExp.h
+  components/AdodbStream.cpp components/AdodbStream.h
+  components/StreamCharset.h components/windows/StreamCharset.cpp)
+target_link_libraries(vantrel_platform_components
+  PUBLIC vantrel_platform_com vantrel_platform_codepage)
+target_link_options(vantrel_platform_components INTERFACE
+  "LINKER:--undefined=vantrel_builtin_components_registered")
+
+# The text rules of an HTTP request that both HTTP clients share; the
+# transport itself is the platform's, inside WinHTTP and WinINet.
+vantrel_library(vantrel_platform_net net/HttpText.cpp net/HttpText.h)
+target_link_libraries(vantrel_platform_net PUBLIC vantrel_text)
+
+# WinHTTP and WinINet themselves.
+add_library(vantrel_platform_winhttp INTERFACE)
+target_include_directories(vantrel_platform_winhttp INTERFACE ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(vantrel_platform_winhttp INTERFACE vantrel_platform_codepage winhttp)
+vantrel_library(vantrel_platform_wininet
+  wininet/WinInet.h wininet/windows/ProcessOptions.cpp)
+target_link_libraries(vantrel_platform_wininet PUBLIC wininet)
+
+# Of the window, its control table so far: the in-memory window of the
+# programs without one is built on it.
+vantrel_library(vantrel_platform_gui
+  gui/WindowControls.h gui/ControlTable.cpp gui/ControlTable.h)
+target_link_libraries(vantrel_platform_gui PUBLIC vantrel_text)

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# vantrel-track.exe under Wine must print what the Linux vantrel-track prints,
+# byte for byte, with the same exit code, for every outcome of the workflow,
+# both asking the same demo courier service (the test peer's). Of the options
+# it lacks, --ca-file is a usage error and --demo a failure.
+#
+#   track_matches_linux.sh LINUX_TRACK WINE_RUN WINDOWS_TRACK PEER_DIR
+set -euo pipefail
+linux_track=$1 wine_run=$2 windows_track=$3 peer_dir=$4
+
+detection=$(sed -n 1p "$peer_dir/demo")
+trace=$(sed -n 2p "$peer_dir/demo")
+hosts=(--detection-host "$detection" --trace-host "$trace")
+
+# One number per row of the outcome table, then the orderings, an unknown
+# number and a generated trace.
+numbers=(VT100001 VT100002 VT100003 VT100004 VT100005 VT100006 VT200001 VT200002 NOSUCH42 VTE25)
+failed=0
+for number in "${numbers[@]}"; do
+  linux_code=0 windows_code=0
+  linux_out=$("$linux_track" "${hosts[@]}" --ca-file "$peer_dir/ca.pem" --json "$number" | od -An -tx1) ||
+    linux_code=$?
+  windows_out=$("$wine_run" "$windows_track" "${hosts[@]}" --json "$number" | od -An -tx1) ||
+    windows_code=$?
+  if [ "$linux_out" != "$windows_out" ] || [ "$linux_code" != "$windows_code" ]; then
+    echo "$number: differs (exit $linux_code on Linux, $windows_code on Windows)"
+    diff <(echo "$linux_out") <(echo "$windows_out") | head -20 || true
+    failed=1
+  elif ! grep -q . <<<"$linux_out"; then
+    echo "$number: no output"
+    failed=1
+  else
+    echo "$number: same JSON, exit $linux_code"
+  fi
+done
+
+# The PEM exists: exit 2 with the message is the refusal, not a file that
+# cannot be read.
+code=0
+message=$("$wine_run" "$windows_track" "${hosts[@]}" --ca-file "$peer_dir/ca.pem" VT100001 2>&1 >/dev/null) ||
+  code=$?
+if [ "$code" != 2 ] || ! grep -q "not available on Windows" <<<"$message"; then
+  echo "--ca-file: exit $code, $message"
+  failed=1
+fi
+code=0
+"$wine_run" "$windows_track" --demo VT100001 >/dev/null 2>&1 || code=$?
+if [ "$code" != 1 ]; then
+  echo "--demo: exit $code"
+  failed=1
+fi
+exit $failed

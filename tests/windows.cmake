@@ -1,0 +1,51 @@
+# The Windows build's tests: a chosen list of the test programs, built from
+# the same test sources, run under Wine by CTest (the toolchain's emulator,
+# scripts/wine-run). A test of a Linux stand-in's internals is simply not
+# listed. Included by CMakeLists.txt here.
+
+# GoogleTest from the sources Debian's googletest package ships.
+set(VANTREL_GOOGLETEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest sources")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(${VANTREL_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+# Every test run starts from a new Wine prefix of the build's own.
+add_test(NAME wine_prefix COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-run --fresh ${CMAKE_BINARY_DIR})
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
+
+add_library(vantrel_windows_test_support INTERFACE)
+target_include_directories(vantrel_windows_test_support INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(vantrel_windows_test_support INTERFACE
+  vantrel_charset vantrel_script vantrel_platform_components vantrel_platform_com
+  vantrel_platform_codepage vantrel_platform_messages vantrel_text GTest::gtest_main)
+
+# vantrel_windows_test(<program> <folder> <test source>...): the named
+# sources of tests/<folder>/ as one program.
+# The tests need the fixture wine_prefix, or the one a caller names in
+# vantrel_windows_test_fixture (one that brings wine_prefix with it).
+function(vantrel_windows_test name folder)
+  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE vantrel_windows_test_support)
+  if(NOT vantrel_windows_test_fixture)
+    set(vantrel_windows_test_fixture wine_prefix)
+  endif()
+  # Listed when CTest runs, so that building needs no Wine.
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES FIXTURES_REQUIRED ${vantrel_windows_test_fixture} TIMEOUT 60)
+endfunction()
+
+vantrel_windows_test(test_text text
+  sort_text_lines_test.cpp text_between_test.cpp text_ops_test.cpp)
+# The table test reads the Linux converter itself.
+vantrel_windows_test(test_platform_codepage platform/codepage codepage_test.cpp)
+vantrel_windows_test(test_platform_com platform/com com_test.cpp variant_test.cpp)
+vantrel_windows_test(test_platform_components platform/components regexp_test.cpp stream_test.cpp)
+vantrel_windows_test(test_script_json script/json
+  loader_test.cpp script_json_core_test.cpp script_json_members_test.cpp)
+vantrel_windows_test(test_script_regex script/regex regex_object_test.cpp)
+vantrel_windows_test(test_charset charset convert_charset_test.cpp)
+include(windows_net.cmake)
