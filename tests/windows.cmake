@@ -10,9 +10,12 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(${VANTREL_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(GoogleTest)
 
-# Every test run starts from a new Wine prefix of the build's own.
+# Every test run starts from a new Wine prefix of the build's own, and its
+# server runs until the run's end.
 add_test(NAME wine_prefix COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-run --fresh ${CMAKE_BINARY_DIR})
 set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine_prefix TIMEOUT 300)
+add_test(NAME wine_prefix_stop COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-run --stop ${CMAKE_BINARY_DIR})
+set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP wine_prefix)
 
 add_library(vantrel_windows_test_support INTERFACE)
 target_include_directories(vantrel_windows_test_support INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -186,28 +186,33 @@ TEST_F(RegExpTest, LoneSurrogatesInTheSubjectAreNeverMatched) {
 }
 
 TEST_F(RegExpTest, FailuresAreFailedCalls) {
+  enum OnWindows { kFails, kMatches, kUnbounded };
   struct Case {
     std::u16string pattern;
     std::u16string subject;
+    OnWindows onWindows;
   } cases[] = {
-      {u"(unclosed", u"abc"},
-      {u"a\\C", u"abc"},  // a single code unit could split a character
+      {u"(unclosed", u"abc", kFails},
+      // A single code unit could split a character; the platform's engine
+      // reads "\\C" as the letter.
+      {u"a\\C", u"abc", kMatches},
       // Exponential backtracking: stopped by the match limit. The
       // platform's engine has none; there such a search runs until done.
-      {u"(a+)+$", std::u16string(40, u'a') + u"b"},
-      {u"(\\w+\\s?)+$", u"a few words of an ordinary sentence that ends badly!"},
+      {u"(a+)+$", std::u16string(40, u'a') + u"b", kUnbounded},
+      {u"(\\w+\\s?)+$", u"a few words of an ordinary sentence that ends badly!", kUnbounded},
   };
   for (const Case& c : cases) {
-    if (kOnWindows && c.pattern.ends_with(u")+$"))
+    if (kOnWindows && c.onWindows == kUnbounded)
       continue;
+    const bool fails = !kOnWindows || c.onWindows == kFails;
     Set(c.pattern);
     Variant out;
     Variant execute[] = {Variant(c.subject)};
-    EXPECT_FALSE(regExp.Get()->Invoke(u"Execute", DispatchKind::Call, execute, out))
+    EXPECT_EQ(regExp.Get()->Invoke(u"Execute", DispatchKind::Call, execute, out), !fails)
         << "pattern #" << (&c - cases);
-    EXPECT_TRUE(out.IsEmpty());
+    EXPECT_EQ(out.IsEmpty(), fails);
     Variant replace[] = {Variant(c.subject), Variant(u"x")};
-    EXPECT_FALSE(regExp.Get()->Invoke(u"Replace", DispatchKind::Call, replace, out));
+    EXPECT_EQ(regExp.Get()->Invoke(u"Replace", DispatchKind::Call, replace, out), !fails);
   }
 }
 
