@@ -75,3 +75,7 @@ if(TARGET vantrel-track)
   set_tests_properties(vantrel_track_matches_linux PROPERTIES
     FIXTURES_REQUIRED net_servers TIMEOUT 600)
 endif()
+
+# The Wine server stops only after the last test of either fixture: a test
+# that starts a server of its own would hand it its output and wait for it.
+set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP "wine_prefix;net_servers")
