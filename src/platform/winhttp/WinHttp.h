@@ -41,8 +41,10 @@
 
 #include <winhttp.h>
 
+namespace vantrel {
 // The record's size on the platform, which callers put in dwStructSize.
 inline constexpr DWORD kUrlComponentsSize = sizeof(URL_COMPONENTS);
+}  // namespace vantrel
 
 #else
 
@@ -98,8 +100,10 @@ struct URL_COMPONENTS {
   WCHAR* lpszExtraInfo;  // query and fragment
   DWORD dwExtraInfoLength;
 };
+namespace vantrel {
 // The record's size on the platform, which callers put in dwStructSize.
 inline constexpr DWORD kUrlComponentsSize = 60;
+}  // namespace vantrel
 
 bool WinHttpCheckPlatform();
 // dwUrlLength 0: the URL ends at its NUL. dwFlags must be 0.

@@ -48,7 +48,7 @@ bool WinHttpCrackUrl(const char16_t* pwszUrl, DWORD dwUrlLength, DWORD dwFlags,
   if (MustFail(WinHttpOperation::CrackUrl))
     return false;
   if (pwszUrl == nullptr || lpUrlComponents == nullptr || dwFlags != 0 ||
-      lpUrlComponents->dwStructSize != kUrlComponentsSize)
+      lpUrlComponents->dwStructSize != vantrel::kUrlComponentsSize)
     return false;
   std::u16string_view url =
       dwUrlLength == 0 ? std::u16string_view(pwszUrl) : std::u16string_view(pwszUrl, dwUrlLength);

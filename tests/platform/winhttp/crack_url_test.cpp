@@ -42,7 +42,7 @@ TEST(WinHttpCrackUrl, SplitsTheRecordsComponents) {
   for (const CrackCase& c : cases) {
     SCOPED_TRACE(std::string(c.url.begin(), c.url.end()));
     URL_COMPONENTS parts{};
-    parts.dwStructSize = kUrlComponentsSize;
+    parts.dwStructSize = vantrel::kUrlComponentsSize;
     parts.dwSchemeLength = parts.dwHostNameLength = static_cast<DWORD>(-1);
     parts.dwUrlPathLength = parts.dwExtraInfoLength = static_cast<DWORD>(-1);
     ASSERT_EQ(WinHttpCrackUrl(c.url.c_str(), static_cast<DWORD>(c.url.size()), 0, &parts), c.ok);
@@ -62,7 +62,7 @@ TEST(WinHttpCrackUrl, RefusesAWrongRecordSizeOrFlags) {
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof(URL_COMPONENTS);
   EXPECT_FALSE(WinHttpCrackUrl(url, 0, 0, &parts));
-  parts.dwStructSize = kUrlComponentsSize;
+  parts.dwStructSize = vantrel::kUrlComponentsSize;
   EXPECT_FALSE(WinHttpCrackUrl(url, 0, 1, &parts));
   EXPECT_TRUE(WinHttpCrackUrl(url, 0, 0, &parts)) << "length 0 reads up to the NUL";
 }
