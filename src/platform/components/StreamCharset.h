@@ -48,4 +48,24 @@ inline std::string CharsetKey(std::u16string_view name) {
   return out;
 }
 
+// The code page of a name (a CharsetKey) that the stream resolves the same
+// way on every system, as the platform maps it; 0 for other names, which go
+// to the system's own charset database.
+inline unsigned KnownCodePage(const std::string& key) {
+  static const struct {
+    const char* name;
+    unsigned codePage;
+  } kKnown[] = {
+      {"gbk", 936},       {"gb2312", 936},   {"cp936", 936},      {"windows-936", 936},
+      {"x-gbk", 936},     {"csgb2312", 936}, {"gb_2312-80", 936}, {"big5", 950},
+      {"unicode", 1200},  {"utf-16", 1200},  {"utf-16le", 1200},  {"unicodefffe", 1201},
+      {"utf-16be", 1201}, {"utf-8", 65001},
+  };
+  for (const auto& known : kKnown) {
+    if (key == known.name)
+      return known.codePage;
+  }
+  return 0;
+}
+
 }  // namespace vantrel

@@ -27,36 +27,30 @@ struct Charset {
   bool utf8 = false;
 };
 
-// The names the platform maps differently from ICU's own aliases.
-const char* PlatformAlias(const std::string& name) {
-  static const struct {
-    const char* name;
-    const char* converter;
-  } kAliases[] = {
-      {"gbk", "windows-936-2000"},
-      {"gb2312", "windows-936-2000"},
-      {"cp936", "windows-936-2000"},
-      {"windows-936", "windows-936-2000"},
-      {"x-gbk", "windows-936-2000"},
-      {"csgb2312", "windows-936-2000"},
-      {"gb_2312-80", "windows-936-2000"},
-      {"big5", "windows-950-2000"},
-      {"unicode", "UTF-16LE"},
-      {"utf-16", "UTF-16LE"},
-      {"unicodefffe", "UTF-16BE"},
-  };
-  for (const auto& alias : kAliases) {
-    if (name == alias.name)
-      return alias.converter;
+// ICU's converter for a code page the names shared by both systems map to;
+// ICU's own aliases map some of those names differently.
+const char* KnownConverter(const std::string& name) {
+  switch (KnownCodePage(name)) {
+    case 936:
+      return "windows-936-2000";
+    case 950:
+      return "windows-950-2000";
+    case 1200:
+      return "UTF-16LE";
+    case 1201:
+      return "UTF-16BE";
+    case 65001:
+      return "UTF-8";
+    default:
+      return nullptr;
   }
-  return nullptr;
 }
 
 std::optional<Charset> ResolveCharset(std::u16string_view requested) {
   std::string name = CharsetKey(requested);
   if (name.empty())
     return std::nullopt;
-  const char* converter = PlatformAlias(name);
+  const char* converter = KnownConverter(name);
   UErrorCode status = U_ZERO_ERROR;
   for (const char* standard : {"IANA", "MIME"}) {
     if (converter != nullptr)

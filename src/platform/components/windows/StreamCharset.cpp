@@ -14,26 +14,6 @@ namespace {
 constexpr UINT kUtf16Le = 1200;
 constexpr UINT kUtf16Be = 1201;
 
-// The names the stream resolves the same way on every system; others go
-// to the platform's charset database.
-UINT KnownCodePage(const std::string& name) {
-  static const struct {
-    const char* name;
-    UINT codePage;
-  } kKnown[] = {
-      {"gbk", 936},           {"gb2312", 936},        {"cp936", 936},
-      {"windows-936", 936},   {"x-gbk", 936},         {"csgb2312", 936},
-      {"gb_2312-80", 936},    {"big5", 950},          {"unicode", kUtf16Le},
-      {"utf-16", kUtf16Le},   {"utf-16le", kUtf16Le}, {"unicodefffe", kUtf16Be},
-      {"utf-16be", kUtf16Be}, {"utf-8", CP_UTF8},
-  };
-  for (const auto& known : kKnown) {
-    if (name == known.name)
-      return known.codePage;
-  }
-  return 0;
-}
-
 // mingw-w64 declares this interface's identity, but no library of it holds it.
 constexpr IID kMultiLanguage2 = {
     0xDCCFC164, 0x2B38, 0x11D2, {0xB7, 0xEC, 0x00, 0xC0, 0x4F, 0x8F, 0x5D, 0x9A}};
