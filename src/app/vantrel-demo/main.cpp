@@ -5,7 +5,6 @@
 // VANTREL_DEMO_NUMBER=VT100001 types that number and clicks the query button
 // once the window is up. VANTREL_SCREENSHOT=file.png saves the window there
 // once it is shown (after that query has finished), then closes it.
-#include <QTimer>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +15,6 @@
 #include "app/demo/DemoService.h"
 #include "app/demo/TrustPem.h"
 #include "platform/codepage/CodePage.h"
-#include "platform/gui/MainWindow.h"
 #include "platform/gui/Screenshot.h"
 
 namespace vantrel {
@@ -65,12 +63,11 @@ int main(int argc, char** argv) {
   events.created = [created = events.created](WindowHost& host) {
     created(host);
     host.SetText(ControlId::编辑框3, GbkFromUtf8(typed));
-    // Created runs at the end of the window's construction: the click waits
-    // for the message loop, when the window is being shown.
-    auto* window = dynamic_cast<MainWindow*>(&host);
-    if (window != nullptr)
-      QTimer::singleShot(0, window, [window] { window->Click(); });
   };
-  events.shown = takeScreenshot;
+  // Once shown: the worker's control operations wait for the message loop.
+  events.shown = [takeScreenshot](WindowHost& host) {
+    takeScreenshot(host);
+    host.Click();
+  };
   RunWindow(argc, argv, events);
 }

@@ -40,9 +40,9 @@ class MainWindow final : public QWidget, public WindowHost {
   void SetPicture(ControlId id, const ByteSet& png) override;
   bool StartThread(WorkerRoutine routine) override;
 
+  void Click() override;
+
   QWidget* Control(ControlId id) const;
-  // What a click on the query button does.
-  void Click();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -1,5 +1,5 @@
 // What the window's event handlers may do with the window: the control
-// operations, a message box, a picture and a worker thread.
+// operations, a message box, a picture, a worker thread and the query click.
 //
 // Handlers run on the GUI thread. A worker gets a WindowControls of its own
 // that the window stops obeying once a later click supersedes the worker:
@@ -38,6 +38,9 @@ class WindowHost : public WindowControls {
   // A detached thread running `routine` for the current query; false when no
   // thread could be started.
   virtual bool StartThread(WorkerRoutine routine) = 0;
+  // What a click on the query button does: for programs that type a number
+  // for their user (the demo, the tests). GUI thread only.
+  virtual void Click() = 0;
 };
 
 }  // namespace vantrel
