@@ -4,18 +4,16 @@
 // After windows.h, which they need.
 #include <wincodec.h>
 
-#include <atomic>
 #include <cstdio>
 #include <string>
 #include <utility>
 
 #include "platform/com/windows/ComPtr.h"
+#include "platform/gui/ScreenshotSettle.h"
 
 namespace vantrel {
 
 namespace {
-
-std::atomic<int> screenshotHolds{0};
 
 // The one picture a process takes; GUI thread only.
 struct PendingPicture {
@@ -43,35 +41,24 @@ class ClientDc {
   HDC dc_;
 };
 
-class MemoryDc {
+// A GDI handle freed by `Free` when it goes.
+template <class Handle, auto Free>
+class GdiOwner {
  public:
-  explicit MemoryDc(HDC like) : dc_(CreateCompatibleDC(like)) {}
-  MemoryDc(const MemoryDc&) = delete;
-  MemoryDc& operator=(const MemoryDc&) = delete;
-  ~MemoryDc() {
-    if (dc_ != nullptr)
-      DeleteDC(dc_);
+  explicit GdiOwner(Handle handle) : handle_(handle) {}
+  GdiOwner(const GdiOwner&) = delete;
+  GdiOwner& operator=(const GdiOwner&) = delete;
+  ~GdiOwner() {
+    if (handle_ != nullptr)
+      Free(handle_);
   }
-  HDC Get() const { return dc_; }
+  Handle Get() const { return handle_; }
 
  private:
-  HDC dc_;
+  Handle handle_;
 };
-
-class GdiBitmap {
- public:
-  explicit GdiBitmap(HBITMAP bitmap) : bitmap_(bitmap) {}
-  GdiBitmap(const GdiBitmap&) = delete;
-  GdiBitmap& operator=(const GdiBitmap&) = delete;
-  ~GdiBitmap() {
-    if (bitmap_ != nullptr)
-      DeleteObject(bitmap_);
-  }
-  HBITMAP Get() const { return bitmap_; }
-
- private:
-  HBITMAP bitmap_;
-};
+using MemoryDc = GdiOwner<HDC, DeleteDC>;
+using GdiBitmap = GdiOwner<HBITMAP, DeleteObject>;
 
 // An object selected into a DC until this goes, then the DC's own again.
 class Selection {
@@ -167,7 +154,7 @@ bool SaveWindow(HWND window, const std::string& path) {
   if (!GetClientRect(window, &bounds))
     return false;
   const ClientDc clientDc(window);
-  const MemoryDc memoryDc(clientDc.Get());
+  const MemoryDc memoryDc(CreateCompatibleDC(clientDc.Get()));
   if (clientDc.Get() == nullptr || memoryDc.Get() == nullptr)
     return false;
   Pixels pixels;
@@ -198,23 +185,11 @@ bool SaveWindow(HWND window, const std::string& path) {
   return SavePng(pixels, WidePath(path));
 }
 
-// Each poll: once the window has been shown a moment and nothing holds the
-// picture, one more poll so that what the work wrote last is painted, then
-// the picture and the window's close.
+// Each poll: once the picture is due, the picture and the window's close.
 void CALLBACK OnPoll(HWND, UINT, UINT_PTR, DWORD) {
-  constexpr ULONGLONG kShownMilliseconds = 300;
-  constexpr ULONGLONG kLongestWaitMilliseconds = 20000;
-  const ULONGLONG waited = GetTickCount64() - pending.started;
-  if (waited < kShownMilliseconds)
+  const auto waited = static_cast<long long>(GetTickCount64() - pending.started);
+  if (!ScreenshotDue(waited, pending.settled))
     return;
-  if (screenshotHolds.load() > 0) {
-    if (waited < kLongestWaitMilliseconds)
-      return;
-    std::fputs("the work held for the screenshot did not finish in time\n", stderr);
-  } else if (!pending.settled) {
-    pending.settled = true;
-    return;
-  }
   KillTimer(nullptr, std::exchange(pending.timer, 0));
   const HWND window = ThreadWindow();
   if (window == nullptr) {
@@ -230,20 +205,11 @@ void CALLBACK OnPoll(HWND, UINT, UINT_PTR, DWORD) {
 
 // The window is found by its thread, whatever class hosts it.
 void ScreenshotWhenSettled(WindowHost&, const std::string& path) {
-  constexpr UINT kPollMilliseconds = 100;
   if (pending.timer != 0)
     return;
   pending.path = path;
   pending.started = GetTickCount64();
-  pending.timer = SetTimer(nullptr, 0, kPollMilliseconds, OnPoll);
-}
-
-void HoldScreenshot() {
-  ++screenshotHolds;
-}
-
-void ReleaseScreenshot() {
-  --screenshotHolds;
+  pending.timer = SetTimer(nullptr, 0, kScreenshotPollMilliseconds, OnPoll);
 }
 
 }  // namespace vantrel
