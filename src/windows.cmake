@@ -1,5 +1,6 @@
-# The HTTP clients and the app layer on Windows, and vantrel-track.exe: the
-# same sources as on Linux. Included by CMakeLists.txt here.
+# The HTTP clients and the app layer on Windows, vantrel.exe and
+# vantrel-track.exe: the same sources as on Linux. Included by CMakeLists.txt
+# here.
 add_subdirectory(http)
 add_subdirectory(app)
 
@@ -11,3 +12,11 @@ target_compile_definitions(vantrel-track PRIVATE
   VANTREL_DETECTION_HOST="${VANTREL_DETECTION_HOST}"
   VANTREL_TRACE_HOST="${VANTREL_TRACE_HOST}")
 target_link_libraries(vantrel-track PRIVATE vantrel_app shell32)
+
+# The window program: a GUI program (no console) that still starts at main().
+add_executable(vantrel app/vantrel/main.cpp)
+target_compile_definitions(vantrel PRIVATE
+  VANTREL_DETECTION_HOST="${VANTREL_DETECTION_HOST}"
+  VANTREL_TRACE_HOST="${VANTREL_TRACE_HOST}")
+target_link_libraries(vantrel PRIVATE vantrel_app)
+target_link_options(vantrel PRIVATE -mwindows)
