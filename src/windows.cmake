@@ -11,3 +11,4 @@ target_compile_definitions(vantrel-track PRIVATE
   VANTREL_DETECTION_HOST="${VANTREL_DETECTION_HOST}"
   VANTREL_TRACE_HOST="${VANTREL_TRACE_HOST}")
 target_link_libraries(vantrel-track PRIVATE vantrel_app shell32)
+include(app/windows/package.cmake)
