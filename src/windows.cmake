@@ -22,3 +22,6 @@ target_compile_definitions(vantrel PRIVATE
   VANTREL_TRACE_HOST="${VANTREL_TRACE_HOST}")
 target_link_libraries(vantrel PRIVATE vantrel_app)
 target_link_options(vantrel PRIVATE -mwindows)
+
+# The zip and the installer (scripts/package-windows).
+include(app/windows/package.cmake)
