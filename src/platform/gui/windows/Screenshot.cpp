@@ -10,6 +10,7 @@
 
 #include "platform/com/windows/ComPtr.h"
 #include "platform/gui/ScreenshotSettle.h"
+#include "platform/gui/windows/GdiObject.h"
 
 namespace vantrel {
 
@@ -39,53 +40,6 @@ class ClientDc {
  private:
   HWND window_;
   HDC dc_;
-};
-
-// A GDI handle freed by `Free` when it goes.
-template <class Handle, auto Free>
-class GdiOwner {
- public:
-  explicit GdiOwner(Handle handle) : handle_(handle) {}
-  GdiOwner(const GdiOwner&) = delete;
-  GdiOwner& operator=(const GdiOwner&) = delete;
-  ~GdiOwner() {
-    if (handle_ != nullptr)
-      Free(handle_);
-  }
-  Handle Get() const { return handle_; }
-
- private:
-  Handle handle_;
-};
-using MemoryDc = GdiOwner<HDC, DeleteDC>;
-using GdiBitmap = GdiOwner<HBITMAP, DeleteObject>;
-
-// An object selected into a DC until this goes, then the DC's own again.
-class Selection {
- public:
-  Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
-  Selection(const Selection&) = delete;
-  Selection& operator=(const Selection&) = delete;
-  ~Selection() { SelectObject(dc_, previous_); }
-
- private:
-  HDC dc_;
-  HGDIOBJ previous_;
-};
-
-// COM on this thread for as long as this lives, when the thread had none.
-class ComScope {
- public:
-  ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-  ~ComScope() {
-    if (SUCCEEDED(hr_))
-      CoUninitialize();
-  }
-
- private:
-  HRESULT hr_;
 };
 
 // The window RunWindow shows: the thread's shown top-level window that no
@@ -121,8 +75,8 @@ struct Pixels {
   const BYTE* bytes = nullptr;
 };
 
+// On the GUI thread, which RunWindow has entered into COM.
 bool SavePng(const Pixels& pixels, const std::wstring& path) {
-  const ComScope com;
   ComPtr<IWICImagingFactory> factory;
   ComPtr<IWICStream> stream;
   ComPtr<IWICBitmapEncoder> encoder;
@@ -154,8 +108,7 @@ bool SaveWindow(HWND window, const std::string& path) {
   if (!GetClientRect(window, &bounds))
     return false;
   const ClientDc clientDc(window);
-  const MemoryDc memoryDc(CreateCompatibleDC(clientDc.Get()));
-  if (clientDc.Get() == nullptr || memoryDc.Get() == nullptr)
+  if (clientDc.Get() == nullptr)
     return false;
   Pixels pixels;
   pixels.width = static_cast<UINT>(bounds.right - bounds.left);
@@ -169,13 +122,14 @@ bool SaveWindow(HWND window, const std::string& path) {
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  const GdiBitmap bitmap(
+  const GdiObject<HBITMAP> bitmap(
       CreateDIBSection(clientDc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (bitmap.Get() == nullptr)
+  if (!bitmap)
     return false;
   {
-    const Selection selected(memoryDc.Get(), bitmap.Get());
-    if (!BitBlt(memoryDc.Get(), 0, 0, static_cast<int>(pixels.width),
+    const MemoryDc memoryDc(clientDc.Get(), bitmap.Get());
+    if (memoryDc.Get() == nullptr ||
+        !BitBlt(memoryDc.Get(), 0, 0, static_cast<int>(pixels.width),
                 static_cast<int>(pixels.height), clientDc.Get(), 0, 0, SRCCOPY)) {
       return false;
     }
