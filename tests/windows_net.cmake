@@ -76,6 +76,20 @@ if(TARGET vantrel-track)
     FIXTURES_REQUIRED net_servers TIMEOUT 600)
 endif()
 
+# The window, queried for every demo number, ends with what the Linux
+# vantrel-track prints for it; the window of the first is kept as a picture.
+if(TARGET vantrel)
+  add_executable(vantrel-window-query app/window_query.cpp)
+  target_link_libraries(vantrel-window-query PRIVATE vantrel_track_command vantrel_gui_screenshot)
+  add_test(NAME vantrel_window_matches_linux
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/window_matches_track.sh
+      ${VANTREL_LINUX_BUILD}/src/vantrel-track ${peer_dir}
+      ${CMAKE_BINARY_DIR}/screenshots/vantrel-windows.png
+      ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:vantrel-window-query>)
+  set_tests_properties(vantrel_window_matches_linux PROPERTIES
+    FIXTURES_REQUIRED net_servers TIMEOUT 900)
+endif()
+
 # The Wine server stops only after the last test of either fixture: a test
 # that starts a server of its own would hand it its output and wait for it.
 set_tests_properties(wine_prefix_stop PROPERTIES FIXTURES_CLEANUP "wine_prefix;net_servers")

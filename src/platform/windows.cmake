@@ -53,8 +53,22 @@ vantrel_library(vantrel_platform_wininet
   wininet/WinInet.h wininet/windows/ProcessOptions.cpp)
 target_link_libraries(vantrel_platform_wininet PUBLIC wininet)
 
-# Of the window, its control table so far: the in-memory window of the
-# programs without one is built on it.
+# The window in Win32 behind the same headers as the Qt window; its worker
+# hand-over and query tokens are the shared WorkerControls.
 vantrel_library(vantrel_platform_gui
-  gui/WindowControls.h gui/ControlTable.cpp gui/ControlTable.h)
-target_link_libraries(vantrel_platform_gui PUBLIC vantrel_text)
+  gui/WindowControls.h gui/WindowHost.h gui/RunWindow.h
+  gui/ControlTable.cpp gui/ControlTable.h
+  gui/GuiThreadCall.h gui/WorkerControls.cpp gui/WorkerControls.h
+  gui/windows/EditBox.cpp gui/windows/EditBox.h
+  gui/windows/GdiObject.h gui/windows/GuiCalls.h gui/windows/GuiThreadCall.cpp
+  gui/windows/MainWindow.cpp gui/windows/MainWindow.h
+  gui/windows/PngPicture.cpp gui/windows/PngPicture.h
+  gui/windows/RunWindow.cpp)
+target_link_libraries(vantrel_platform_gui
+  PUBLIC vantrel_platform_codepage vantrel_text
+  PRIVATE vantrel_platform_com user32 gdi32 comctl32 windowscodecs ole32 uuid)
+
+# Test and demo seam: the window saved as a picture, encoded by WIC.
+vantrel_library(vantrel_gui_screenshot gui/Screenshot.h gui/windows/Screenshot.cpp)
+target_link_libraries(vantrel_gui_screenshot
+  PUBLIC vantrel_platform_gui PRIVATE windowscodecs ole32 gdi32 user32)

@@ -12,22 +12,18 @@ detection=$(sed -n 1p "$peer_dir/demo")
 trace=$(sed -n 2p "$peer_dir/demo")
 hosts=(--detection-host "$detection" --trace-host "$trace")
 
-# One number per row of the outcome table, then the orderings, an unknown
-# number and a generated trace.
-numbers=(VT100001 VT100002 VT100003 VT100004 VT100005 VT100006 VT200001 VT200002 NOSUCH42 VTE25)
+source "$(dirname "$0")/cross_check.sh"
 failed=0
-for number in "${numbers[@]}"; do
+for number in "${demo_numbers[@]}"; do
   linux_code=0 windows_code=0
   linux_out=$("$linux_track" "${hosts[@]}" --ca-file "$peer_dir/ca.pem" --json "$number" | od -An -tx1) ||
     linux_code=$?
   windows_out=$("$wine_run" "$windows_track" "${hosts[@]}" --json "$number" | od -An -tx1) ||
     windows_code=$?
-  if [ "$linux_out" != "$windows_out" ] || [ "$linux_code" != "$windows_code" ]; then
-    echo "$number: differs (exit $linux_code on Linux, $windows_code on Windows)"
-    diff <(echo "$linux_out") <(echo "$windows_out") | head -20 || true
+  if ! same_output "$number" "$linux_out" "$windows_out"; then
     failed=1
-  elif ! grep -q . <<<"$linux_out"; then
-    echo "$number: no output"
+  elif [ "$linux_code" != "$windows_code" ]; then
+    echo "$number: exit $linux_code on Linux, $windows_code on Windows"
     failed=1
   else
     echo "$number: same JSON, exit $linux_code"

@@ -179,20 +179,10 @@ int TrackExitCode(const TextValue& status) {
   return status.empty() || status == UnrecognisedNumberText() ? 1 : 0;
 }
 
-int RunTrackCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-  TrackOptions options;
-  std::string error;
-  if (!ParseTrackArguments(argc, argv, options, error)) {
-    err << error << "\n" << TrackUsage() << "\n";
-    return 2;
-  }
-  if (options.help || options.version) {
-    out << (options.help ? TrackHelp() : TrackVersion());
-    out.flush();
-    return 0;
-  }
-  ServiceHosts hosts{VANTREL_DETECTION_HOST, VANTREL_TRACE_HOST};
+int SetUpTrackServices(const TrackOptions& options, ServiceHosts& hosts, std::ostream& err) {
+  hosts = {VANTREL_DETECTION_HOST, VANTREL_TRACE_HOST};
   std::string trusted;
+  std::string error;
   if (options.demo && !StartDemoService(hosts, trusted, error)) {
     err << "vantrel-track: " << error << "\n";
     return 1;
@@ -215,13 +205,35 @@ int RunTrackCommand(int argc, const char* const* argv, std::ostream& out, std::o
   if (!options.traceHost.empty()) {
     hosts.traceHost = options.traceHost;
   }
+  return 0;
+}
+
+TrackResult ReadTrackResult(WindowControls& window) {
+  return {window.GetText(ControlId::编辑框3), window.GetText(ControlId::透明标签14),
+          window.GetText(ControlId::编辑框_日志1), window.GetText(ControlId::编辑框4)};
+}
+
+int RunTrackCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  TrackOptions options;
+  std::string error;
+  if (!ParseTrackArguments(argc, argv, options, error)) {
+    err << error << "\n" << TrackUsage() << "\n";
+    return 2;
+  }
+  if (options.help || options.version) {
+    out << (options.help ? TrackHelp() : TrackVersion());
+    out.flush();
+    return 0;
+  }
+  ServiceHosts hosts;
+  if (const int code = SetUpTrackServices(options, hosts, err); code != 0) {
+    return code;
+  }
 
   MemoryWindow window;
   window.SetText(ControlId::编辑框3, GbkFromUtf8(options.number));
   RunTrackingQuery(window, hosts);
-  const TrackResult result{
-      window.GetText(ControlId::编辑框3), window.GetText(ControlId::透明标签14),
-      window.GetText(ControlId::编辑框_日志1), window.GetText(ControlId::编辑框4)};
+  const TrackResult result = ReadTrackResult(window);
   out << (options.json ? FormatTrackJson(result) : FormatTrackText(result));
   out.flush();
   return TrackExitCode(result.status);

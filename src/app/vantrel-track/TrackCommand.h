@@ -14,6 +14,8 @@
 #include <ostream>
 #include <string>
 
+#include "app/TrackingQuery.h"
+#include "platform/gui/WindowControls.h"
 #include "text/TextTypes.h"
 
 namespace vantrel {
@@ -37,6 +39,11 @@ const char* TrackUsage();
 std::string TrackHelp();
 std::string TrackVersion();
 
+// Points `hosts` at the services the options name (the built-in ones, the
+// demo service, the host flags) and trusts the --ca-file certificates from
+// now on: 0, or the exit code after saying why on `err`.
+int SetUpTrackServices(const TrackOptions& options, ServiceHosts& hosts, std::ostream& err);
+
 // The controls' texts after a query, GBK.
 struct TrackResult {
   TextValue number;
@@ -44,6 +51,8 @@ struct TrackResult {
   TextValue log;
   TextValue scratch;
 };
+
+TrackResult ReadTrackResult(WindowControls& window);
 
 // {"number":...,"status":...,"log":...,"scratch":...} in UTF-8, one line.
 std::string FormatTrackJson(const TrackResult& result);

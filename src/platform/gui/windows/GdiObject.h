@@ -1,0 +1,57 @@
+// Owners of GDI resources: an object (font, brush, bitmap), deleted when
+// its owner goes, and a memory device context with one object selected.
+#pragma once
+
+#include "platform/codepage/WindowsHeaders.h"
+
+#include <utility>
+
+namespace vantrel {
+
+template <class Handle>
+class GdiObject {
+ public:
+  GdiObject() = default;
+  explicit GdiObject(Handle handle) : handle_(handle) {}
+  GdiObject(GdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  GdiObject& operator=(GdiObject other) noexcept {
+    std::swap(handle_, other.handle_);
+    return *this;
+  }
+  GdiObject(const GdiObject&) = delete;
+  ~GdiObject() {
+    if (handle_ != nullptr)
+      DeleteObject(handle_);
+  }
+
+  Handle Get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+
+ private:
+  Handle handle_ = nullptr;
+};
+
+// A memory DC compatible with `dc`, holding `object` while it lives.
+class MemoryDc {
+ public:
+  MemoryDc(HDC dc, HGDIOBJ object) : dc_(CreateCompatibleDC(dc)) {
+    if (dc_ != nullptr)
+      old_ = SelectObject(dc_, object);
+  }
+  MemoryDc(const MemoryDc&) = delete;
+  MemoryDc& operator=(const MemoryDc&) = delete;
+  ~MemoryDc() {
+    if (dc_ == nullptr)
+      return;
+    SelectObject(dc_, old_);
+    DeleteDC(dc_);
+  }
+
+  HDC Get() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_ = nullptr;
+};
+
+}  // namespace vantrel

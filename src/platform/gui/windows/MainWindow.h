@@ -1,0 +1,90 @@
+// The program's window in Win32: the controls of ControlTable, their
+// operations for the GUI thread, the message box, the picture and the worker
+// threads. RunWindow shows it and runs its loop; tests create it directly on
+// their own thread and pump its messages.
+//
+// The window is created hidden at its centred place, and the created event
+// runs at the end of construction. Esc in the window closes it like its close
+// button; Enter in the tracking-number field clicks. Each click makes a new
+// query current before the click handler runs, so a worker of an earlier
+// query loses the window at once.
+#pragma once
+
+#include "platform/codepage/WindowsHeaders.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/gui/RunWindow.h"
+#include "platform/gui/WindowHost.h"
+#include "platform/gui/WorkerControls.h"
+#include "platform/gui/windows/EditBox.h"
+#include "platform/gui/windows/GdiObject.h"
+
+namespace vantrel {
+
+// The window's class name, and the outer size it is centred by.
+inline constexpr const wchar_t* kWindowClassName = L"VantrelWindow";
+inline constexpr int kOuterWidth = 756;
+inline constexpr int kOuterHeight = 447;
+
+// The child window id of a control (GetDlgItem).
+int ChildWindowId(ControlId id);
+
+class MainWindow final : public WindowHost {
+ public:
+  explicit MainWindow(WindowEvents events);
+  // Destroys the window if it still exists.
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // GUI thread only.
+  TextValue GetText(ControlId id) override;
+  void SetText(ControlId id, const TextValue& text) override;
+  void AppendText(ControlId id, const TextValue& text) override;
+  void SetSelectionStart(ControlId id, int offset) override;
+  bool ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
+                      std::uint64_t userEdits) override;
+  std::uint64_t UserEditCount(ControlId id) override;
+  int MessageBox(const TextValue& text, const TextValue& caption, int style) override;
+  void SetPicture(ControlId id, const ByteSet& png) override;
+  bool StartThread(WorkerRoutine routine) override;
+  void Click() override;
+
+  void Show();
+  // The thread's message loop ends (WM_QUIT) when the window is destroyed.
+  void QuitWhenDestroyed() { quitWhenDestroyed_ = true; }
+  // Null once the window is destroyed.
+  HWND Handle() const { return window_; }
+  HWND Control(ControlId id) const;
+
+ private:
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK ControlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
+                                           UINT_PTR subclass, DWORD_PTR self);
+  LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam);
+  // A key the window takes for itself before the control (Esc, Enter).
+  bool TakeKey(HWND control, WPARAM key);
+  void CreateControls();
+  void Destroyed();
+  EditBox* BoxOf(ControlId id) const;
+  HBRUSH ColourControl(HWND control, HDC dc);
+  void DrawPicture(const DRAWITEMSTRUCT& item);
+  // A transparent label's old text goes with the background drawn under it.
+  void RedrawBackgroundOf(HWND control);
+
+  WindowEvents events_;
+  HWND window_ = nullptr;
+  std::array<HWND, 9> controls_{};
+  std::array<std::unique_ptr<EditBox>, 9> boxes_;
+  std::array<GdiObject<HBRUSH>, 9> backgrounds_;
+  std::vector<GdiObject<HFONT>> fonts_;
+  GdiObject<HBITMAP> picture_;
+  HWND focus_ = nullptr;  // the control that had the focus when the window lost it
+  bool quitWhenDestroyed_ = false;
+  std::shared_ptr<QueryLink> link_;
+};
+
+}  // namespace vantrel

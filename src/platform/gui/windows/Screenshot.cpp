@@ -1,0 +1,249 @@
+#include "platform/gui/Screenshot.h"
+
+#include "platform/codepage/WindowsHeaders.h"
+// After windows.h, which they need.
+#include <wincodec.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "platform/com/windows/ComPtr.h"
+
+namespace vantrel {
+
+namespace {
+
+std::atomic<int> screenshotHolds{0};
+
+// The one picture a process takes; GUI thread only.
+struct PendingPicture {
+  std::string path;
+  ULONGLONG started = 0;
+  bool settled = false;
+  UINT_PTR timer = 0;
+};
+PendingPicture pending;
+
+// The device context of the window's client area, given back when it goes.
+class ClientDc {
+ public:
+  explicit ClientDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ClientDc(const ClientDc&) = delete;
+  ClientDc& operator=(const ClientDc&) = delete;
+  ~ClientDc() {
+    if (dc_ != nullptr)
+      ReleaseDC(window_, dc_);
+  }
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+class MemoryDc {
+ public:
+  explicit MemoryDc(HDC like) : dc_(CreateCompatibleDC(like)) {}
+  MemoryDc(const MemoryDc&) = delete;
+  MemoryDc& operator=(const MemoryDc&) = delete;
+  ~MemoryDc() {
+    if (dc_ != nullptr)
+      DeleteDC(dc_);
+  }
+  HDC Get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+class GdiBitmap {
+ public:
+  explicit GdiBitmap(HBITMAP bitmap) : bitmap_(bitmap) {}
+  GdiBitmap(const GdiBitmap&) = delete;
+  GdiBitmap& operator=(const GdiBitmap&) = delete;
+  ~GdiBitmap() {
+    if (bitmap_ != nullptr)
+      DeleteObject(bitmap_);
+  }
+  HBITMAP Get() const { return bitmap_; }
+
+ private:
+  HBITMAP bitmap_;
+};
+
+// An object selected into a DC until this goes, then the DC's own again.
+class Selection {
+ public:
+  Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+  Selection(const Selection&) = delete;
+  Selection& operator=(const Selection&) = delete;
+  ~Selection() { SelectObject(dc_, previous_); }
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
+
+// COM on this thread for as long as this lives, when the thread had none.
+class ComScope {
+ public:
+  ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+  ~ComScope() {
+    if (SUCCEEDED(hr_))
+      CoUninitialize();
+  }
+
+ private:
+  HRESULT hr_;
+};
+
+// The window RunWindow shows: the thread's shown top-level window that no
+// other window owns, so never a message box.
+HWND ThreadWindow() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM result) -> BOOL {
+        if (!IsWindowVisible(window) || GetWindow(window, GW_OWNER) != nullptr)
+          return TRUE;
+        *reinterpret_cast<HWND*>(result) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+std::wstring WidePath(const std::string& path) {
+  const int size =
+      MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  std::wstring wide(size > 0 ? size : 0, L'\0');
+  if (size > 0)
+    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), size);
+  return wide;
+}
+
+// Rows of 24-bit BGR pixels, top row first, each padded to four bytes.
+struct Pixels {
+  UINT width = 0;
+  UINT height = 0;
+  UINT stride = 0;
+  const BYTE* bytes = nullptr;
+};
+
+bool SavePng(const Pixels& pixels, const std::wstring& path) {
+  const ComScope com;
+  ComPtr<IWICImagingFactory> factory;
+  ComPtr<IWICStream> stream;
+  ComPtr<IWICBitmapEncoder> encoder;
+  ComPtr<IWICBitmapFrameEncode> frame;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IWICImagingFactory, factory.PutVoid())) ||
+      FAILED(factory->CreateStream(stream.Put())) ||
+      FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) ||
+      FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put())) ||
+      FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
+      FAILED(encoder->CreateNewFrame(frame.Put(), nullptr)) || FAILED(frame->Initialize(nullptr)) ||
+      FAILED(frame->SetSize(pixels.width, pixels.height))) {
+    return false;
+  }
+  // The encoder may answer with a format of its own; these bytes are only this one.
+  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+  if (FAILED(frame->SetPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR)
+    return false;
+  return SUCCEEDED(frame->WritePixels(pixels.height, pixels.stride, pixels.stride * pixels.height,
+                                      const_cast<BYTE*>(pixels.bytes))) &&
+         SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+}
+
+// The window's client area as it is on the screen; the frame is the window
+// manager's, and the Linux picture leaves it out too.
+bool SaveWindow(HWND window, const std::string& path) {
+  RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RECT bounds{};
+  if (!GetClientRect(window, &bounds))
+    return false;
+  const ClientDc clientDc(window);
+  const MemoryDc memoryDc(clientDc.Get());
+  if (clientDc.Get() == nullptr || memoryDc.Get() == nullptr)
+    return false;
+  Pixels pixels;
+  pixels.width = static_cast<UINT>(bounds.right - bounds.left);
+  pixels.height = static_cast<UINT>(bounds.bottom - bounds.top);
+  pixels.stride = (pixels.width * 3 + 3) & ~3u;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = static_cast<LONG>(pixels.width);
+  info.bmiHeader.biHeight = -static_cast<LONG>(pixels.height);  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const GdiBitmap bitmap(
+      CreateDIBSection(clientDc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (bitmap.Get() == nullptr)
+    return false;
+  {
+    const Selection selected(memoryDc.Get(), bitmap.Get());
+    if (!BitBlt(memoryDc.Get(), 0, 0, static_cast<int>(pixels.width),
+                static_cast<int>(pixels.height), clientDc.Get(), 0, 0, SRCCOPY)) {
+      return false;
+    }
+  }
+  GdiFlush();
+  pixels.bytes = static_cast<const BYTE*>(bits);
+  return SavePng(pixels, WidePath(path));
+}
+
+// Each poll: once the window has been shown a moment and nothing holds the
+// picture, one more poll so that what the work wrote last is painted, then
+// the picture and the window's close.
+void CALLBACK OnPoll(HWND, UINT, UINT_PTR, DWORD) {
+  constexpr ULONGLONG kShownMilliseconds = 300;
+  constexpr ULONGLONG kLongestWaitMilliseconds = 20000;
+  const ULONGLONG waited = GetTickCount64() - pending.started;
+  if (waited < kShownMilliseconds)
+    return;
+  if (screenshotHolds.load() > 0) {
+    if (waited < kLongestWaitMilliseconds)
+      return;
+    std::fputs("the work held for the screenshot did not finish in time\n", stderr);
+  } else if (!pending.settled) {
+    pending.settled = true;
+    return;
+  }
+  KillTimer(nullptr, std::exchange(pending.timer, 0));
+  const HWND window = ThreadWindow();
+  if (window == nullptr) {
+    std::fputs("no shown window to save\n", stderr);
+    return;
+  }
+  if (!SaveWindow(window, pending.path))
+    std::fprintf(stderr, "cannot save %s\n", pending.path.c_str());
+  PostMessageW(window, WM_CLOSE, 0, 0);
+}
+
+}  // namespace
+
+// The window is found by its thread, whatever class hosts it.
+void ScreenshotWhenSettled(WindowHost&, const std::string& path) {
+  constexpr UINT kPollMilliseconds = 100;
+  if (pending.timer != 0)
+    return;
+  pending.path = path;
+  pending.started = GetTickCount64();
+  pending.timer = SetTimer(nullptr, 0, kPollMilliseconds, OnPoll);
+}
+
+void HoldScreenshot() {
+  ++screenshotHolds;
+}
+
+void ReleaseScreenshot() {
+  --screenshotHolds;
+}
+
+}  // namespace vantrel
