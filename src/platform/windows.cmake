@@ -69,6 +69,7 @@ target_link_libraries(vantrel_platform_gui
   PRIVATE vantrel_platform_com user32 gdi32 comctl32 windowscodecs ole32 uuid)
 
 # Test and demo seam: the window saved as a picture, encoded by WIC.
-vantrel_library(vantrel_gui_screenshot gui/Screenshot.h gui/windows/Screenshot.cpp)
+vantrel_library(vantrel_gui_screenshot gui/Screenshot.h gui/windows/Screenshot.cpp
+  gui/ScreenshotSettle.cpp gui/ScreenshotSettle.h)
 target_link_libraries(vantrel_gui_screenshot
   PUBLIC vantrel_platform_gui PRIVATE windowscodecs ole32 gdi32 user32)

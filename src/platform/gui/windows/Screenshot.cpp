@@ -4,18 +4,17 @@
 // After windows.h, which they need.
 #include <wincodec.h>
 
-#include <atomic>
 #include <cstdio>
 #include <string>
 #include <utility>
 
 #include "platform/com/windows/ComPtr.h"
+#include "platform/gui/ScreenshotSettle.h"
+#include "platform/gui/windows/GdiObject.h"
 
 namespace vantrel {
 
 namespace {
-
-std::atomic<int> screenshotHolds{0};
 
 // The one picture a process takes; GUI thread only.
 struct PendingPicture {
@@ -41,64 +40,6 @@ class ClientDc {
  private:
   HWND window_;
   HDC dc_;
-};
-
-class MemoryDc {
- public:
-  explicit MemoryDc(HDC like) : dc_(CreateCompatibleDC(like)) {}
-  MemoryDc(const MemoryDc&) = delete;
-  MemoryDc& operator=(const MemoryDc&) = delete;
-  ~MemoryDc() {
-    if (dc_ != nullptr)
-      DeleteDC(dc_);
-  }
-  HDC Get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
-class GdiBitmap {
- public:
-  explicit GdiBitmap(HBITMAP bitmap) : bitmap_(bitmap) {}
-  GdiBitmap(const GdiBitmap&) = delete;
-  GdiBitmap& operator=(const GdiBitmap&) = delete;
-  ~GdiBitmap() {
-    if (bitmap_ != nullptr)
-      DeleteObject(bitmap_);
-  }
-  HBITMAP Get() const { return bitmap_; }
-
- private:
-  HBITMAP bitmap_;
-};
-
-// An object selected into a DC until this goes, then the DC's own again.
-class Selection {
- public:
-  Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
-  Selection(const Selection&) = delete;
-  Selection& operator=(const Selection&) = delete;
-  ~Selection() { SelectObject(dc_, previous_); }
-
- private:
-  HDC dc_;
-  HGDIOBJ previous_;
-};
-
-// COM on this thread for as long as this lives, when the thread had none.
-class ComScope {
- public:
-  ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-  ~ComScope() {
-    if (SUCCEEDED(hr_))
-      CoUninitialize();
-  }
-
- private:
-  HRESULT hr_;
 };
 
 // The window RunWindow shows: the thread's shown top-level window that no
@@ -134,8 +75,8 @@ struct Pixels {
   const BYTE* bytes = nullptr;
 };
 
+// On the GUI thread, which RunWindow has entered into COM.
 bool SavePng(const Pixels& pixels, const std::wstring& path) {
-  const ComScope com;
   ComPtr<IWICImagingFactory> factory;
   ComPtr<IWICStream> stream;
   ComPtr<IWICBitmapEncoder> encoder;
@@ -167,8 +108,7 @@ bool SaveWindow(HWND window, const std::string& path) {
   if (!GetClientRect(window, &bounds))
     return false;
   const ClientDc clientDc(window);
-  const MemoryDc memoryDc(clientDc.Get());
-  if (clientDc.Get() == nullptr || memoryDc.Get() == nullptr)
+  if (clientDc.Get() == nullptr)
     return false;
   Pixels pixels;
   pixels.width = static_cast<UINT>(bounds.right - bounds.left);
@@ -182,13 +122,14 @@ bool SaveWindow(HWND window, const std::string& path) {
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  const GdiBitmap bitmap(
+  const GdiObject<HBITMAP> bitmap(
       CreateDIBSection(clientDc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (bitmap.Get() == nullptr)
+  if (!bitmap)
     return false;
   {
-    const Selection selected(memoryDc.Get(), bitmap.Get());
-    if (!BitBlt(memoryDc.Get(), 0, 0, static_cast<int>(pixels.width),
+    const MemoryDc memoryDc(clientDc.Get(), bitmap.Get());
+    if (memoryDc.Get() == nullptr ||
+        !BitBlt(memoryDc.Get(), 0, 0, static_cast<int>(pixels.width),
                 static_cast<int>(pixels.height), clientDc.Get(), 0, 0, SRCCOPY)) {
       return false;
     }
@@ -198,23 +139,11 @@ bool SaveWindow(HWND window, const std::string& path) {
   return SavePng(pixels, WidePath(path));
 }
 
-// Each poll: once the window has been shown a moment and nothing holds the
-// picture, one more poll so that what the work wrote last is painted, then
-// the picture and the window's close.
+// Each poll: once the picture is due, the picture and the window's close.
 void CALLBACK OnPoll(HWND, UINT, UINT_PTR, DWORD) {
-  constexpr ULONGLONG kShownMilliseconds = 300;
-  constexpr ULONGLONG kLongestWaitMilliseconds = 20000;
-  const ULONGLONG waited = GetTickCount64() - pending.started;
-  if (waited < kShownMilliseconds)
+  const auto waited = static_cast<long long>(GetTickCount64() - pending.started);
+  if (!ScreenshotDue(waited, pending.settled))
     return;
-  if (screenshotHolds.load() > 0) {
-    if (waited < kLongestWaitMilliseconds)
-      return;
-    std::fputs("the work held for the screenshot did not finish in time\n", stderr);
-  } else if (!pending.settled) {
-    pending.settled = true;
-    return;
-  }
   KillTimer(nullptr, std::exchange(pending.timer, 0));
   const HWND window = ThreadWindow();
   if (window == nullptr) {
@@ -230,20 +159,11 @@ void CALLBACK OnPoll(HWND, UINT, UINT_PTR, DWORD) {
 
 // The window is found by its thread, whatever class hosts it.
 void ScreenshotWhenSettled(WindowHost&, const std::string& path) {
-  constexpr UINT kPollMilliseconds = 100;
   if (pending.timer != 0)
     return;
   pending.path = path;
   pending.started = GetTickCount64();
-  pending.timer = SetTimer(nullptr, 0, kPollMilliseconds, OnPoll);
-}
-
-void HoldScreenshot() {
-  ++screenshotHolds;
-}
-
-void ReleaseScreenshot() {
-  --screenshotHolds;
+  pending.timer = SetTimer(nullptr, 0, kScreenshotPollMilliseconds, OnPoll);
 }
 
 }  // namespace vantrel
