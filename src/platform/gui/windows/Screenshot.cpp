@@ -43,18 +43,18 @@ class ClientDc {
 };
 
 // The window RunWindow shows: the thread's shown top-level window that no
-// other window owns, so never a message box.
+// other window owns, so never a message box. A callback of its own, not a
+// lambda: 32-bit Windows calls it with the stdcall convention.
+BOOL CALLBACK TakeShownWindow(HWND window, LPARAM result) {
+  if (!IsWindowVisible(window) || GetWindow(window, GW_OWNER) != nullptr)
+    return TRUE;
+  *reinterpret_cast<HWND*>(result) = window;
+  return FALSE;
+}
+
 HWND ThreadWindow() {
   HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM result) -> BOOL {
-        if (!IsWindowVisible(window) || GetWindow(window, GW_OWNER) != nullptr)
-          return TRUE;
-        *reinterpret_cast<HWND*>(result) = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumThreadWindows(GetCurrentThreadId(), TakeShownWindow, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
