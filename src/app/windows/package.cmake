@@ -7,8 +7,12 @@ enable_language(RC)
 
 # The programs that ship, the window first when the build has it.
 set(VANTREL_PACKAGE_PROGRAMS vantrel-track)
+set(VANTREL_README_WINDOW "")
+set(nsis_defines "")
 if(TARGET vantrel)
   list(PREPEND VANTREL_PACKAGE_PROGRAMS vantrel)
+  set(VANTREL_README_WINDOW "vantrel.exe        the window\n")
+  string(APPEND nsis_defines "!define WINDOW\n")
 endif()
 
 # The logo is one 300x300 picture; Windows picks an icon of the size it draws.
@@ -21,7 +25,7 @@ add_custom_command(OUTPUT ${VANTREL_ICO}
   VERBATIM)
 add_custom_target(vantrel-windows-icon DEPENDS ${VANTREL_ICO})
 
-# FILEVERSION wants four numbers; the project's version has two or three.
+# FILEVERSION wants four numbers; the project's version may have fewer.
 set(VANTREL_VERSION_QUAD ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
 foreach(part PATCH TWEAK)
   if(PROJECT_VERSION_${part} STREQUAL "")
@@ -40,7 +44,7 @@ foreach(program IN LISTS VANTREL_PACKAGE_PROGRAMS)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/windows/${program}.rc)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/resource.rc.in ${rc} @ONLY)
   target_sources(${program} PRIVATE ${rc})
-  # windres reports no dependencies: a new icon must still rebuild the resource.
+  # The resource's dependencies list its includes, not its icon.
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${VANTREL_ICO})
   add_dependencies(${program} vantrel-windows-icon)
 endforeach()
@@ -69,12 +73,8 @@ add_custom_target(vantrel-package-files
   VERBATIM)
 add_dependencies(vantrel-package-files ${VANTREL_PACKAGE_PROGRAMS})
 
-set(nsis_defines "")
 if(VANTREL_PACKAGE_ARCH STREQUAL win64)
   string(APPEND nsis_defines "!define WIN64\n")
-endif()
-if(TARGET vantrel)
-  string(APPEND nsis_defines "!define WINDOW\n")
 endif()
 file(CONFIGURE OUTPUT ${VANTREL_PACKAGE_DIR}/package.nsh CONTENT [=[
 ; Written by src/app/windows/package.cmake: what vantrel.nsi packages.

@@ -43,7 +43,8 @@ class ClientDc {
 };
 
 // The window RunWindow shows: the thread's shown top-level window that no
-// other window owns, so never a message box.
+// other window owns, so never a message box. A callback of its own, not a
+// lambda: 32-bit Windows calls it with the stdcall convention.
 BOOL CALLBACK TakeShownWindow(HWND window, LPARAM result) {
   if (!IsWindowVisible(window) || GetWindow(window, GW_OWNER) != nullptr)
     return TRUE;
