@@ -52,3 +52,15 @@ vantrel_windows_test(test_script_json script/json
 vantrel_windows_test(test_script_regex script/regex regex_object_test.cpp)
 vantrel_windows_test(test_charset charset convert_charset_test.cpp)
 include(windows_net.cmake)
+
+# The Win32 window, made on the test's own thread, and the window program as
+# a child process that the tests close during a query.
+if(TARGET vantrel)
+  vantrel_windows_test(test_platform_gui platform/gui/windows
+    window_test.cpp controls_test.cpp query_click_test.cpp close_test.cpp)
+  target_link_libraries(test_platform_gui PRIVATE vantrel_app vantrel_platform_gui)
+  add_executable(gui_close_helper platform/gui/windows/close_helper.cpp)
+  target_link_libraries(gui_close_helper PRIVATE vantrel_app)
+  target_link_options(gui_close_helper PRIVATE -mwindows)
+  add_dependencies(test_platform_gui gui_close_helper)
+endif()

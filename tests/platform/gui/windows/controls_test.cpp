@@ -1,0 +1,235 @@
+// The control operations on the Win32 controls: exact bytes through a
+// worker's hand-over to the GUI thread, what the controls themselves hold,
+// line breaks as the platform counts them, and the user's edits.
+#include <atomic>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "WindowTest.h"
+
+using namespace vantrel;
+
+namespace {
+
+// Runs `routine` on a worker of `window` and pumps the GUI thread until it ends.
+void RunWorker(MainWindow& window, const WorkerRoutine& routine) {
+  std::atomic<bool> done{false};
+  ASSERT_TRUE(window.StartThread([&](WindowControls& controls) {
+    routine(controls);
+    done = true;
+  }));
+  ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+}
+
+// Lines with Chinese, then ASCII up to `size` bytes.
+TextValue LongText(std::size_t size) {
+  TextValue text;
+  const TextValue line = Gbk("2024-05-01 10:00:00  快件已到达【上海转运中心】\r\n");
+  while (text.size() + line.size() <= size) text += line;
+  text.append(size - text.size(), 'x');
+  return text;
+}
+
+// The first character boundary at or after the middle of a GBK text.
+std::size_t Middle(const TextValue& text) {
+  std::size_t i = 0;
+  while (i < text.size() / 2) i += static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1;
+  return i;
+}
+
+DWORD CaretOf(HWND edit) {
+  DWORD start = 0, end = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, end) << "a selection where an empty one was expected";
+  return end;
+}
+
+TEST(Controls, WorkerGetsBackExactlyTheBytesPutInAndTheControlHoldsThem) {
+  struct Case {
+    const char* what;
+    TextValue text;
+    int logLines;  // lines the log shows
+  };
+  const Case cases[] = {
+      {"CR LF lines", "a\r\nb\r\n", 3},
+      {"empty lines", "\r\n\r\nx", 3},
+      {"a break cut in two", "ab\r\ncd", 2},
+      {"lone CR", "a\rb\r", 1},
+      // Wine's edit control breaks the line there; Windows' does not.
+      {"lone LF", "\na\nb", 0},
+      {"Chinese", Gbk("快递\r\n单号：123"), 2},
+      {"40,000 bytes", LongText(40000), 0},
+      {"100,000 bytes", LongText(100000), 0},
+      {"empty", "", 1},
+  };
+  const ControlId boxes[] = {ControlId::编辑框_日志1, ControlId::编辑框4, ControlId::编辑框3,
+                             ControlId::透明标签14};
+  auto window = MakeQueryWindow({});
+  const HWND log = window->Control(ControlId::编辑框_日志1);
+  for (const Case& c : cases) {
+    for (ControlId box : boxes) {
+      SCOPED_TRACE(std::string(c.what) + " in control " + std::to_string(static_cast<int>(box)));
+      TextValue afterSet, afterAppend;
+      std::u16string heldAfterSet;
+      RunWorker(*window, [&](WindowControls& controls) {
+        controls.SetText(box, c.text);
+        afterSet = controls.GetText(box);
+        heldAfterSet = ControlText(window->Control(box));
+        // In two pieces, cut in the middle (even inside a CR LF).
+        controls.SetText(box, c.text.substr(0, Middle(c.text)));
+        controls.AppendText(box, c.text.substr(Middle(c.text)));
+        afterAppend = controls.GetText(box);
+      });
+      EXPECT_EQ(afterSet, c.text);
+      EXPECT_EQ(afterAppend, c.text);
+      EXPECT_TRUE(heldAfterSet == GbkToWide(c.text)) << "the control holds another text";
+      EXPECT_TRUE(ControlText(window->Control(box)) == GbkToWide(c.text));
+      if (box == ControlId::编辑框_日志1 && c.logLines > 0) {
+        EXPECT_EQ(SendMessageW(log, EM_GETLINECOUNT, 0, 0), c.logLines);
+      }
+    }
+  }
+  EXPECT_EQ(window->UserEditCount(ControlId::编辑框_日志1), 0u);
+}
+
+TEST(Controls, SelectionStartCountsALineBreakAsTwoCharacters) {
+  auto window = MakeQueryWindow({});
+  const HWND log = window->Control(ControlId::编辑框_日志1);
+  window->SetText(ControlId::编辑框_日志1, Gbk("快递\r\ncd"));
+  const struct {
+    int offset;
+    DWORD caret;
+  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {4, 4}, {5, 5}, {6, 6}, {99, 6}, {-1, 0}};
+  for (const auto& c : cases) {
+    RunWorker(*window, [&](WindowControls& controls) {
+      controls.SetSelectionStart(ControlId::编辑框_日志1, c.offset);
+    });
+    EXPECT_EQ(CaretOf(log), c.caret) << c.offset;
+  }
+}
+
+TEST(Controls, AppendShowsTheEndAndSelectionStartTheTop) {
+  auto window = MakeQueryWindow({});
+  const HWND log = window->Control(ControlId::编辑框_日志1);
+  RunWorker(*window, [](WindowControls& controls) {
+    for (int i = 0; i < 200; ++i) controls.AppendText(ControlId::编辑框_日志1, "line\r\n");
+  });
+  EXPECT_GT(SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0), 150);
+  EXPECT_EQ(CaretOf(log), static_cast<DWORD>(GetWindowTextLengthW(log)));
+
+  RunWorker(*window, [](WindowControls& controls) {
+    controls.SetSelectionStart(ControlId::编辑框_日志1, 1);
+  });
+  EXPECT_EQ(SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  EXPECT_EQ(CaretOf(log), 1u);
+
+  // A new text shows its beginning.
+  window->AppendText(ControlId::编辑框_日志1, "end");
+  window->SetText(ControlId::编辑框_日志1, LongText(5000));
+  EXPECT_EQ(SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  EXPECT_EQ(CaretOf(log), 0u);
+}
+
+TEST(Controls, TextTheUserTypesIsWhatTheNextReadGives) {
+  auto window = MakeQueryWindow({});
+  const HWND log = window->Control(ControlId::编辑框_日志1);
+  const HWND number = window->Control(ControlId::编辑框3);
+  window->SetText(ControlId::编辑框_日志1, "a\r\nb");
+  window->SetText(ControlId::编辑框3, "12");
+  window->AppendText(ControlId::编辑框_日志1, "b");
+  window->SetText(ControlId::编辑框_日志1, "a\r\nb");
+  window->SetSelectionStart(ControlId::编辑框_日志1, 1);
+  ASSERT_TRUE(window->ReplaceTextEnd(ControlId::编辑框_日志1, 3, "b", 0));
+  ASSERT_EQ(window->GetText(ControlId::编辑框_日志1), "a\r\nb");
+  // The program's own changes are no user edits.
+  ASSERT_EQ(window->UserEditCount(ControlId::编辑框_日志1), 0u);
+  ASSERT_EQ(window->UserEditCount(ControlId::编辑框3), 0u);
+
+  // Enter, then a character, at the log's end; a digit in the number field.
+  SendMessageW(log, EM_SETSEL, 4, 4);
+  SendMessageW(log, WM_CHAR, VK_RETURN, 0);
+  SendMessageW(log, WM_CHAR, L'件', 0);
+  SendMessageW(number, EM_SETSEL, 2, 2);
+  SendMessageW(number, WM_CHAR, L'3', 0);
+
+  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "a\r\nb\r\n" + Gbk("件"));
+  EXPECT_EQ(window->GetText(ControlId::编辑框3), "123");
+  EXPECT_GT(window->UserEditCount(ControlId::编辑框_日志1), 0u);
+  EXPECT_GT(window->UserEditCount(ControlId::编辑框3), 0u);
+  // Setting the text it had before the user's edit changes the box back.
+  window->SetText(ControlId::编辑框3, "12");
+  EXPECT_TRUE(ControlText(number) == u"12");
+}
+
+// Replacing the log's end must leave the bytes and the control's text that
+// setting the whole text leaves, wherever the end begins: inside a line
+// break, inside a double-byte character, after a byte the text operations
+// take for a lead byte though the control does not.
+TEST(Controls, ReplacingTheEndLeavesWhatSettingTheWholeTextLeaves) {
+  const struct {
+    TextValue before;
+    std::size_t from;
+    TextValue end;
+  } cases[] = {
+      {"a<i>b\r\n", 1, "b\r\nc\r\n"},
+      {"a\r\nb", 2, "X"},
+      {"a\r", 2, "\nb"},
+      {"a\rb", 2, "\nb"},
+      {Gbk("快递\r\n单号"), 3, "x"},
+      {Gbk("单号：123"), 8, Gbk("件")},
+      {"\x80" + Gbk("中文") + "\r\n", 2, "\xD0\xB0\xA1"},
+      {"abc", 99, "\r\nd"},
+      {Gbk("快递\r\n"), 0, ""},
+      {"", 0, "\r\n\r\n"},
+  };
+  auto window = MakeQueryWindow({});
+  const HWND log = window->Control(ControlId::编辑框_日志1);
+  for (const auto& c : cases) {
+    const TextValue whole = c.before.substr(0, std::min(c.from, c.before.size())) + c.end;
+    SCOPED_TRACE(whole);
+    window->SetText(ControlId::编辑框_日志1, whole);
+    const std::u16string wholeShown = ControlText(log);
+    const TextValue wholeHeld = window->GetText(ControlId::编辑框_日志1);
+    window->SetText(ControlId::编辑框_日志1, c.before);
+    RunWorker(*window, [&](WindowControls& controls) {
+      EXPECT_TRUE(controls.ReplaceTextEnd(ControlId::编辑框_日志1, c.from, c.end, 0));
+    });
+    EXPECT_TRUE(ControlText(log) == wholeShown);
+    EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), wholeHeld);
+    EXPECT_EQ(CaretOf(log), static_cast<DWORD>(GetWindowTextLengthW(log)));
+  }
+  // A box the user has changed is left as it is.
+  SendMessageW(log, WM_CHAR, L't', 0);
+  const TextValue typed = window->GetText(ControlId::编辑框_日志1);
+  EXPECT_FALSE(window->ReplaceTextEnd(ControlId::编辑框_日志1, 0, "x", 0));
+  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), typed);
+}
+
+TEST(Controls, ReplacingTheEndMatchesSettingTheWholeTextOnRandomTexts) {
+  const char* pieces[] = {"a",        "<",        "\r",       "\n",   "\r\n",
+                          "\xB0\xA1", "\xB0\x41", "\x81\x40", "\x80", " "};
+  std::mt19937 random(16);
+  auto text = [&] {
+    TextValue t;
+    for (int n = static_cast<int>(random() % 8); n > 0; --n)
+      t += pieces[random() % std::size(pieces)];
+    return t;
+  };
+  auto window = MakeQueryWindow({});
+  const HWND log = window->Control(ControlId::编辑框_日志1);
+  for (int i = 0; i < 300; ++i) {
+    const TextValue before = text(), end = text();
+    const std::size_t from = random() % (before.size() + 2);
+    const TextValue whole = before.substr(0, std::min(from, before.size())) + end;
+    window->SetText(ControlId::编辑框_日志1, whole);
+    const std::u16string wholeShown = ControlText(log);
+    const TextValue wholeHeld = window->GetText(ControlId::编辑框_日志1);
+    window->SetText(ControlId::编辑框_日志1, before);
+    ASSERT_TRUE(window->ReplaceTextEnd(ControlId::编辑框_日志1, from, end, 0));
+    ASSERT_TRUE(ControlText(log) == wholeShown) << i;
+    ASSERT_EQ(window->GetText(ControlId::编辑框_日志1), wholeHeld) << i;
+  }
+}
+
+}  // namespace

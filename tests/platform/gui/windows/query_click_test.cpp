@@ -1,0 +1,204 @@
+// The query button of the Win32 window: clearing at the click, the
+// empty-number message box, one worker per accepted click, Enter in the
+// number field, and a click that supersedes a running query.
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "WindowTest.h"
+
+using namespace vantrel;
+
+namespace {
+
+// What the test's query routine saw, run by run.
+struct Runs {
+  std::mutex mutex;
+  std::vector<TextValue> numbers;  // 编辑框3 as each run read it
+  std::atomic<int> started{0};
+
+  QueryRoutine Routine() {
+    return [this](WindowControls& controls) {
+      TextValue number = controls.GetText(ControlId::编辑框3);
+      std::lock_guard lock(mutex);
+      numbers.push_back(number);
+      ++started;
+    };
+  }
+};
+
+// What the message box showed; filled by a timer of the GUI thread, which
+// runs inside the box's own message loop and then presses its OK button.
+struct SeenBox {
+  HWND owner = nullptr;
+  bool seen = false;
+  std::u16string text, caption;
+  bool informationIcon = false;
+  bool okOnly = false;
+  bool ownedByWindow = false;
+  bool ownerDisabled = false;
+};
+SeenBox* seenBox = nullptr;
+
+BOOL CALLBACK FindMessageBox(HWND window, LPARAM found) {
+  wchar_t className[16] = {};
+  GetClassNameW(window, className, 16);
+  if (lstrcmpW(className, L"#32770") != 0 || !IsWindowVisible(window))
+    return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+void CALLBACK ReadMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindMessageBox, reinterpret_cast<LPARAM>(&box));
+  if (box == nullptr || seenBox == nullptr)
+    return;
+  KillTimer(nullptr, timer);
+  SeenBox& seen = *seenBox;
+  seen.seen = true;
+  seen.caption = ControlText(box);
+  seen.text = ControlText(GetDlgItem(box, 0xFFFF));  // the box's message
+  // The icon is the one static that shows an icon.
+  const HICON information = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_INFORMATION));
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(child))
+      seen.informationIcon =
+          reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0)) == information;
+  }
+  auto visible = [&](int id) {
+    const HWND button = GetDlgItem(box, id);
+    return button != nullptr && IsWindowVisible(button);
+  };
+  seen.okOnly = visible(vantrel::IDOK) && !visible(vantrel::IDCANCEL) && !visible(vantrel::IDYES) &&
+                !visible(vantrel::IDNO);
+  seen.ownedByWindow = GetWindow(box, GW_OWNER) == seen.owner;
+  seen.ownerDisabled = !IsWindowEnabled(seen.owner);
+  PostMessageW(box, WM_COMMAND, vantrel::IDOK, 0);
+}
+
+TEST(QueryClick, EmptyNumberShowsTheMessageBoxAndStartsNothing) {
+  Runs runs;
+  auto window = MakeQueryWindow(runs.Routine());
+  window->SetText(ControlId::编辑框_日志1, "old trace\r\n");
+  window->SetText(ControlId::编辑框4, "old answer");
+  SeenBox seen;
+  seen.owner = window->Handle();
+  seenBox = &seen;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, ReadMessageBox);
+  window->Click();
+  KillTimer(nullptr, timer);
+  seenBox = nullptr;
+
+  ASSERT_TRUE(seen.seen);
+  EXPECT_TRUE(seen.text == Wide("请输入快递单号"));
+  EXPECT_TRUE(seen.caption == Wide("单号为空"));
+  EXPECT_TRUE(seen.informationIcon);
+  EXPECT_TRUE(seen.okOnly);
+  EXPECT_TRUE(seen.ownedByWindow);
+  EXPECT_TRUE(seen.ownerDisabled);
+  EXPECT_TRUE(IsWindowEnabled(window->Handle()));
+  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "");
+  EXPECT_EQ(window->GetText(ControlId::编辑框4), "");
+
+  // The next accepted click is the first run there is.
+  window->SetText(ControlId::编辑框3, "1");
+  window->Click();
+  ASSERT_TRUE(PumpUntil([&] { return runs.started == 1; }));
+  PumpFor(100);
+  std::lock_guard lock(runs.mutex);
+  EXPECT_EQ(runs.numbers, std::vector<TextValue>{"1"});
+}
+
+TEST(QueryClick, TheButtonClicksAndOneBlankStartsAWorkerFromClearedBoxes) {
+  Runs runs;
+  auto window = MakeQueryWindow(runs.Routine());
+  const TextValue company = Gbk("某某快递");
+  window->SetText(ControlId::编辑框_日志1, "old trace\r\n");
+  window->SetText(ControlId::编辑框4, "old answer");
+  window->SetText(ControlId::透明标签14, company);
+  window->SetText(ControlId::编辑框3, " ");
+  SendMessageW(window->Control(ControlId::按钮_查询1), BM_CLICK, 0, 0);
+  // Cleared at the click, before the worker has done anything.
+  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "");
+  EXPECT_EQ(window->GetText(ControlId::编辑框4), "");
+  EXPECT_EQ(window->GetText(ControlId::透明标签14), company);
+  ASSERT_TRUE(PumpUntil([&] { return runs.started == 1; }));
+  std::lock_guard lock(runs.mutex);
+  EXPECT_EQ(runs.numbers, std::vector<TextValue>{" "});
+}
+
+TEST(QueryClick, EnterInTheNumberFieldRunsTheQueryAndKeepsTheFocus) {
+  Runs runs;
+  auto window = MakeQueryWindow(runs.Routine());
+  const HWND number = window->Control(ControlId::编辑框3);
+  window->SetText(ControlId::编辑框3, "SF123");
+  SetFocus(number);
+  // As typed: the key's character comes from the loop's TranslateMessage.
+  PostMessageW(number, WM_KEYDOWN, VK_RETURN, 1);
+  ASSERT_TRUE(PumpUntil([&] { return runs.started == 1; }));
+  PumpFor(100);
+  EXPECT_EQ(GetFocus(), number);
+  EXPECT_EQ(window->GetText(ControlId::编辑框3), "SF123");
+  std::lock_guard lock(runs.mutex);
+  EXPECT_EQ(runs.numbers, std::vector<TextValue>{"SF123"});
+}
+
+// A run that waits until the test lets it go, then writes and reads.
+struct HeldRun {
+  std::atomic<bool> go{false}, done{false};
+  TextValue numberRead = "unread";
+};
+
+TEST(QueryClick, ASecondClickSupersedesTheRunningQuery) {
+  HeldRun first, second;
+  std::atomic<int> runCount{0};
+  auto window = MakeQueryWindow([&](WindowControls& controls) {
+    HeldRun& run = ++runCount == 1 ? first : second;
+    while (!run.go) std::this_thread::yield();
+    controls.SetText(ControlId::透明标签14, &run == &first ? "first" : "mine");
+    controls.AppendText(ControlId::编辑框_日志1, &run == &first ? "first\r\n" : "second\r\n");
+    run.numberRead = controls.GetText(ControlId::编辑框3);
+    run.done = true;
+  });
+  window->SetText(ControlId::编辑框3, "111");
+  window->Click();
+  ASSERT_TRUE(PumpUntil([&] { return runCount == 1; }));
+  window->SetText(ControlId::编辑框_日志1, "first's partial trace\r\n");
+
+  window->SetText(ControlId::编辑框3, "222");
+  window->Click();
+  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "");
+  ASSERT_TRUE(PumpUntil([&] { return runCount == 2; }));
+  second.go = true;
+  ASSERT_TRUE(PumpUntil([&] { return second.done.load(); }));
+  first.go = true;
+  ASSERT_TRUE(PumpUntil([&] { return first.done.load(); }));
+
+  EXPECT_EQ(second.numberRead, "222");
+  EXPECT_EQ(first.numberRead, "");  // dropped
+  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "second\r\n");
+  EXPECT_EQ(window->GetText(ControlId::透明标签14), "mine");
+}
+
+TEST(QueryClick, AWorkerOutlivingItsWindowIsDroppedSafely) {
+  HeldRun run;
+  auto window = MakeQueryWindow([&](WindowControls& controls) {
+    while (!run.go) std::this_thread::yield();
+    controls.SetText(ControlId::编辑框_日志1, "late");
+    run.numberRead = controls.GetText(ControlId::编辑框3);
+    run.done = true;
+  });
+  window->SetText(ControlId::编辑框3, "1");
+  window->Click();
+  window.reset();
+  run.go = true;
+  ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }));
+  EXPECT_EQ(run.numberRead, "");
+}
+
+}  // namespace
