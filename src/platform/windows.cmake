@@ -56,7 +56,7 @@ target_link_libraries(vantrel_platform_wininet PUBLIC wininet)
 # The window in Win32 behind the same headers as the Qt window; its worker
 # hand-over and query tokens are the shared WorkerControls.
 vantrel_library(vantrel_platform_gui
-  gui/WindowControls.h gui/WindowHost.h gui/RunWindow.h
+  gui/WindowControls.h gui/WindowHost.h gui/RunWindow.h gui/BoxedWindow.h
   gui/ControlTable.cpp gui/ControlTable.h
   gui/GuiThreadCall.h gui/WorkerControls.cpp gui/WorkerControls.h
   gui/windows/EditBox.cpp gui/windows/EditBox.h

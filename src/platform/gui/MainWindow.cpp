@@ -200,39 +200,6 @@ void MainWindow::SetText(ControlId id, const TextValue& text) {
     button->setText(SingleLineToQt(text));
 }
 
-void MainWindow::AppendText(ControlId id, const TextValue& text) {
-  if (EditBox* box = BoxOf(id)) {
-    box->AppendText(text);
-    return;
-  }
-  // Controls that are no edit box take the text at their end.
-  SetText(id, GetText(id) + text);
-}
-
-void MainWindow::SetSelectionStart(ControlId id, int offset) {
-  if (EditBox* box = BoxOf(id))
-    box->SetSelectionStart(offset);
-}
-
-bool MainWindow::ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
-                                std::uint64_t userEdits) {
-  if (UserEditCount(id) != userEdits)
-    return false;
-  if (EditBox* box = BoxOf(id)) {
-    box->ReplaceTextEnd(from, text);
-    return true;
-  }
-  TextValue whole = GetText(id);
-  whole.resize(std::min(from, whole.size()));
-  SetText(id, whole + text);
-  return true;
-}
-
-std::uint64_t MainWindow::UserEditCount(ControlId id) {
-  EditBox* box = BoxOf(id);
-  return box != nullptr ? box->UserEditCount() : 0;
-}
-
 int MainWindow::MessageBox(const TextValue& text, const TextValue& caption, int style) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   switch (style & 0xF0) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gui/BoxedWindow.h"
 #include "platform/gui/EditBoxes.h"
 #include "platform/gui/RunWindow.h"
 #include "platform/gui/WindowHost.h"
@@ -23,7 +24,7 @@ class QLabel;
 
 namespace vantrel {
 
-class MainWindow final : public QWidget, public WindowHost {
+class MainWindow final : public QWidget, public BoxedWindow<EditBox> {
  public:
   explicit MainWindow(WindowEvents events);
   ~MainWindow() override;
@@ -31,11 +32,6 @@ class MainWindow final : public QWidget, public WindowHost {
   // GUI thread only.
   TextValue GetText(ControlId id) override;
   void SetText(ControlId id, const TextValue& text) override;
-  void AppendText(ControlId id, const TextValue& text) override;
-  void SetSelectionStart(ControlId id, int offset) override;
-  bool ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
-                      std::uint64_t userEdits) override;
-  std::uint64_t UserEditCount(ControlId id) override;
   int MessageBox(const TextValue& text, const TextValue& caption, int style) override;
   void SetPicture(ControlId id, const ByteSet& png) override;
   bool StartThread(WorkerRoutine routine) override;
@@ -49,7 +45,7 @@ class MainWindow final : public QWidget, public WindowHost {
 
  private:
   void CreateControls();
-  EditBox* BoxOf(ControlId id) const;
+  EditBox* BoxOf(ControlId id) const override;
 
   WindowEvents events_;
   std::array<QWidget*, 9> controls_{};

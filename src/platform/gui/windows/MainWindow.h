@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gui/BoxedWindow.h"
 #include "platform/gui/RunWindow.h"
 #include "platform/gui/WindowHost.h"
 #include "platform/gui/WorkerControls.h"
@@ -32,7 +33,7 @@ inline constexpr int kOuterHeight = 447;
 // The child window id of a control (GetDlgItem).
 int ChildWindowId(ControlId id);
 
-class MainWindow final : public WindowHost {
+class MainWindow final : public BoxedWindow<EditBox> {
  public:
   explicit MainWindow(WindowEvents events);
   // Destroys the window if it still exists.
@@ -43,11 +44,6 @@ class MainWindow final : public WindowHost {
   // GUI thread only.
   TextValue GetText(ControlId id) override;
   void SetText(ControlId id, const TextValue& text) override;
-  void AppendText(ControlId id, const TextValue& text) override;
-  void SetSelectionStart(ControlId id, int offset) override;
-  bool ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
-                      std::uint64_t userEdits) override;
-  std::uint64_t UserEditCount(ControlId id) override;
   int MessageBox(const TextValue& text, const TextValue& caption, int style) override;
   void SetPicture(ControlId id, const ByteSet& png) override;
   bool StartThread(WorkerRoutine routine) override;
@@ -69,7 +65,7 @@ class MainWindow final : public WindowHost {
   bool TakeKey(HWND control, WPARAM key);
   void CreateControls();
   void Destroyed();
-  EditBox* BoxOf(ControlId id) const;
+  EditBox* BoxOf(ControlId id) const override;
   HBRUSH ColourControl(HWND control, HDC dc);
   void DrawPicture(const DRAWITEMSTRUCT& item);
   // A transparent label's old text goes with the background drawn under it.
