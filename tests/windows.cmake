@@ -26,7 +26,8 @@ target_link_libraries(vantrel_windows_test_support INTERFACE
 # vantrel_windows_test(<program> <folder> <test source>...): the named
 # sources of tests/<folder>/ as one program.
 # The tests need the fixture wine_prefix, or the one a caller names in
-# vantrel_windows_test_fixture (one that brings wine_prefix with it).
+# vantrel_windows_test_fixture (one that brings wine_prefix with it); a
+# caller's vantrel_windows_test_properties are added to each test's.
 function(vantrel_windows_test name folder)
   list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/)
   add_executable(${name} ${ARGN})
@@ -38,7 +39,8 @@ function(vantrel_windows_test name folder)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES FIXTURES_REQUIRED ${vantrel_windows_test_fixture} TIMEOUT 60)
+    PROPERTIES FIXTURES_REQUIRED ${vantrel_windows_test_fixture} TIMEOUT 60
+      ${vantrel_windows_test_properties})
 endfunction()
 
 vantrel_windows_test(test_text text
@@ -56,6 +58,9 @@ include(windows_net.cmake)
 # The Win32 window, made on the test's own thread, and the window program as
 # a child process that the tests close during a query.
 if(TARGET vantrel)
+  # One at a time: a window another test shows at the same moment on the same
+  # X display takes the activation, and with it the focus a test looks at.
+  set(vantrel_windows_test_properties RUN_SERIAL TRUE)
   vantrel_windows_test(test_platform_gui platform/gui/windows
     window_test.cpp controls_test.cpp query_click_test.cpp close_test.cpp)
   target_link_libraries(test_platform_gui PRIVATE vantrel_app vantrel_platform_gui)
@@ -63,4 +68,5 @@ if(TARGET vantrel)
   target_link_libraries(gui_close_helper PRIVATE vantrel_app)
   target_link_options(gui_close_helper PRIVATE -mwindows)
   add_dependencies(test_platform_gui gui_close_helper)
+  unset(vantrel_windows_test_properties)
 endif()
