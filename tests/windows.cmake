@@ -61,8 +61,9 @@ if(TARGET vantrel)
   # One at a time: a window another test shows at the same moment on the same
   # X display takes the activation, and with it the focus a test looks at.
   set(vantrel_windows_test_properties RUN_SERIAL TRUE)
-  vantrel_windows_test(test_platform_gui platform/gui/windows
-    window_test.cpp controls_test.cpp query_click_test.cpp close_test.cpp)
+  vantrel_windows_test(test_platform_gui platform/gui
+    windows/window_test.cpp windows/controls_test.cpp windows/query_click_test.cpp
+    windows/close_test.cpp supersede_test.cpp)
   target_link_libraries(test_platform_gui PRIVATE vantrel_app vantrel_platform_gui)
   add_executable(gui_close_helper platform/gui/windows/close_helper.cpp)
   target_link_libraries(gui_close_helper PRIVATE vantrel_app)

@@ -1,6 +1,6 @@
 // The query button of the Win32 window: clearing at the click, the
 // empty-number message box, one worker per accepted click, Enter in the
-// number field, and a click that supersedes a running query.
+// number field (supersede_test.cpp has what a later click does).
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -146,59 +146,6 @@ TEST(QueryClick, EnterInTheNumberFieldRunsTheQueryAndKeepsTheFocus) {
   EXPECT_EQ(window->GetText(ControlId::编辑框3), "SF123");
   std::lock_guard lock(runs.mutex);
   EXPECT_EQ(runs.numbers, std::vector<TextValue>{"SF123"});
-}
-
-// A run that waits until the test lets it go, then writes and reads.
-struct HeldRun {
-  std::atomic<bool> go{false}, done{false};
-  TextValue numberRead = "unread";
-};
-
-TEST(QueryClick, ASecondClickSupersedesTheRunningQuery) {
-  HeldRun first, second;
-  std::atomic<int> runCount{0};
-  auto window = MakeQueryWindow([&](WindowControls& controls) {
-    HeldRun& run = ++runCount == 1 ? first : second;
-    while (!run.go) std::this_thread::yield();
-    controls.SetText(ControlId::透明标签14, &run == &first ? "first" : "mine");
-    controls.AppendText(ControlId::编辑框_日志1, &run == &first ? "first\r\n" : "second\r\n");
-    run.numberRead = controls.GetText(ControlId::编辑框3);
-    run.done = true;
-  });
-  window->SetText(ControlId::编辑框3, "111");
-  window->Click();
-  ASSERT_TRUE(PumpUntil([&] { return runCount == 1; }));
-  window->SetText(ControlId::编辑框_日志1, "first's partial trace\r\n");
-
-  window->SetText(ControlId::编辑框3, "222");
-  window->Click();
-  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "");
-  ASSERT_TRUE(PumpUntil([&] { return runCount == 2; }));
-  second.go = true;
-  ASSERT_TRUE(PumpUntil([&] { return second.done.load(); }));
-  first.go = true;
-  ASSERT_TRUE(PumpUntil([&] { return first.done.load(); }));
-
-  EXPECT_EQ(second.numberRead, "222");
-  EXPECT_EQ(first.numberRead, "");  // dropped
-  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "second\r\n");
-  EXPECT_EQ(window->GetText(ControlId::透明标签14), "mine");
-}
-
-TEST(QueryClick, AWorkerOutlivingItsWindowIsDroppedSafely) {
-  HeldRun run;
-  auto window = MakeQueryWindow([&](WindowControls& controls) {
-    while (!run.go) std::this_thread::yield();
-    controls.SetText(ControlId::编辑框_日志1, "late");
-    run.numberRead = controls.GetText(ControlId::编辑框3);
-    run.done = true;
-  });
-  window->SetText(ControlId::编辑框3, "1");
-  window->Click();
-  window.reset();
-  run.go = true;
-  ASSERT_TRUE(PumpUntil([&] { return run.done.load(); }));
-  EXPECT_EQ(run.numberRead, "");
 }
 
 }  // namespace
