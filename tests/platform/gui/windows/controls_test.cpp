@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../ReplaceEndCases.h"
 #include "WindowTest.h"
 
 using namespace vantrel;
@@ -167,26 +168,10 @@ TEST(Controls, TextTheUserTypesIsWhatTheNextReadGives) {
 // break, inside a double-byte character, after a byte the text operations
 // take for a lead byte though the control does not.
 TEST(Controls, ReplacingTheEndLeavesWhatSettingTheWholeTextLeaves) {
-  const struct {
-    TextValue before;
-    std::size_t from;
-    TextValue end;
-  } cases[] = {
-      {"a<i>b\r\n", 1, "b\r\nc\r\n"},
-      {"a\r\nb", 2, "X"},
-      {"a\r", 2, "\nb"},
-      {"a\rb", 2, "\nb"},
-      {Gbk("快递\r\n单号"), 3, "x"},
-      {Gbk("单号：123"), 8, Gbk("件")},
-      {"\x80" + Gbk("中文") + "\r\n", 2, "\xD0\xB0\xA1"},
-      {"abc", 99, "\r\nd"},
-      {Gbk("快递\r\n"), 0, ""},
-      {"", 0, "\r\n\r\n"},
-  };
   auto window = MakeQueryWindow({});
   const HWND log = window->Control(ControlId::编辑框_日志1);
-  for (const auto& c : cases) {
-    const TextValue whole = c.before.substr(0, std::min(c.from, c.before.size())) + c.end;
+  for (const ReplaceEndCase& c : ReplaceEndCases()) {
+    const TextValue whole = c.Whole();
     SCOPED_TRACE(whole);
     window->SetText(ControlId::编辑框_日志1, whole);
     const std::u16string wholeShown = ControlText(log);
@@ -207,26 +192,17 @@ TEST(Controls, ReplacingTheEndLeavesWhatSettingTheWholeTextLeaves) {
 }
 
 TEST(Controls, ReplacingTheEndMatchesSettingTheWholeTextOnRandomTexts) {
-  const char* pieces[] = {"a",        "<",        "\r",       "\n",   "\r\n",
-                          "\xB0\xA1", "\xB0\x41", "\x81\x40", "\x80", " "};
   std::mt19937 random(16);
-  auto text = [&] {
-    TextValue t;
-    for (int n = static_cast<int>(random() % 8); n > 0; --n)
-      t += pieces[random() % std::size(pieces)];
-    return t;
-  };
   auto window = MakeQueryWindow({});
   const HWND log = window->Control(ControlId::编辑框_日志1);
   for (int i = 0; i < 300; ++i) {
-    const TextValue before = text(), end = text();
-    const std::size_t from = random() % (before.size() + 2);
-    const TextValue whole = before.substr(0, std::min(from, before.size())) + end;
+    const ReplaceEndCase c = RandomReplaceEndCase(random);
+    const TextValue whole = c.Whole();
     window->SetText(ControlId::编辑框_日志1, whole);
     const std::u16string wholeShown = ControlText(log);
     const TextValue wholeHeld = window->GetText(ControlId::编辑框_日志1);
-    window->SetText(ControlId::编辑框_日志1, before);
-    ASSERT_TRUE(window->ReplaceTextEnd(ControlId::编辑框_日志1, from, end, 0));
+    window->SetText(ControlId::编辑框_日志1, c.before);
+    ASSERT_TRUE(window->ReplaceTextEnd(ControlId::编辑框_日志1, c.from, c.end, 0));
     ASSERT_TRUE(ControlText(log) == wholeShown) << i;
     ASSERT_EQ(window->GetText(ControlId::编辑框_日志1), wholeHeld) << i;
   }
