@@ -66,7 +66,7 @@ vantrel_library(vantrel_platform_gui
   gui/windows/RunWindow.cpp)
 target_link_libraries(vantrel_platform_gui
   PUBLIC vantrel_platform_codepage vantrel_text
-  PRIVATE vantrel_platform_com user32 gdi32 comctl32 windowscodecs ole32 uuid)
+  PRIVATE vantrel_platform_com user32 gdi32 windowscodecs ole32 uuid)
 
 # Test and demo seam: the window saved as a picture, encoded by WIC.
 vantrel_library(vantrel_gui_screenshot gui/Screenshot.h gui/windows/Screenshot.cpp

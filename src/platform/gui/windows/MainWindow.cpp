@@ -1,7 +1,6 @@
 #include "platform/gui/windows/MainWindow.h"
 
 // After windows.h, which they need.
-#include <commctrl.h>
 
 #include <algorithm>
 #include <string>
@@ -17,6 +16,12 @@
 namespace vantrel {
 
 namespace {
+
+// A control's window and its own procedure, kept by the control while ours
+// comes first: the plain way of subclassing, which needs no common-controls
+// library of a given version (nor a manifest asking for one).
+const wchar_t kOwnerProperty[] = L"VantrelOwner";
+const wchar_t kProcedureProperty[] = L"VantrelProcedure";
 
 constexpr DWORD kWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr int kFirstChildId = 1000;
@@ -151,7 +156,7 @@ void MainWindow::CreateControls() {
     if (layout.kind == ControlKind::EditBox || layout.kind == ControlKind::MultiLineEditBox)
       boxes_[index] = std::make_unique<EditBox>(control);
     if (layout.kind != ControlKind::TransparentLabel && layout.kind != ControlKind::PictureBox)
-      SetWindowSubclass(control, ControlProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
+      Subclass(control);
     // A new child window goes below its siblings; a later control of the
     // table lies above the earlier ones.
     SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -254,9 +259,17 @@ LRESULT MainWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window_, message, wParam, lParam);
 }
 
+void MainWindow::Subclass(HWND control) {
+  SetPropW(control, kOwnerProperty, this);
+  SetPropW(control, kProcedureProperty,
+           reinterpret_cast<HANDLE>(SetWindowLongPtrW(
+               control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ControlProcedure))));
+}
+
 LRESULT CALLBACK MainWindow::ControlProcedure(HWND control, UINT message, WPARAM wParam,
-                                              LPARAM lParam, UINT_PTR subclass, DWORD_PTR self) {
-  auto* window = reinterpret_cast<MainWindow*>(self);
+                                              LPARAM lParam) {
+  auto* window = static_cast<MainWindow*>(GetPropW(control, kOwnerProperty));
+  const auto procedure = reinterpret_cast<WNDPROC>(GetPropW(control, kProcedureProperty));
   switch (message) {
     case WM_KEYDOWN:
       if (window->TakeKey(control, wParam))
@@ -269,12 +282,14 @@ LRESULT CALLBACK MainWindow::ControlProcedure(HWND control, UINT message, WPARAM
         return 0;
       break;
     case WM_NCDESTROY:
-      RemoveWindowSubclass(control, ControlProcedure, subclass);
+      SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+      RemovePropW(control, kOwnerProperty);
+      RemovePropW(control, kProcedureProperty);
       break;
     default:
       break;
   }
-  return DefSubclassProc(control, message, wParam, lParam);
+  return CallWindowProcW(procedure, control, message, wParam, lParam);
 }
 
 bool MainWindow::TakeKey(HWND control, WPARAM key) {

@@ -58,8 +58,10 @@ class MainWindow final : public BoxedWindow<EditBox> {
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK ControlProcedure(HWND control, UINT message, WPARAM wParam, LPARAM lParam,
-                                           UINT_PTR subclass, DWORD_PTR self);
+  // Puts ControlProcedure in front of the control's own procedure.
+  void Subclass(HWND control);
+  static LRESULT CALLBACK ControlProcedure(HWND control, UINT message, WPARAM wParam,
+                                           LPARAM lParam);
   LRESULT Receive(UINT message, WPARAM wParam, LPARAM lParam);
   // A key the window takes for itself before the control (Esc, Enter).
   bool TakeKey(HWND control, WPARAM key);
