@@ -14,37 +14,12 @@
 
 #include <gtest/gtest.h>
 
-#include "GuiTest.h"
 #include "ReplaceEndCases.h"
+#include "WindowUnderTest.h"
 
 using namespace vantrel;
 
 namespace {
-
-// Runs `routine` on a worker of `window` and waits for it on the GUI thread.
-void RunWorker(MainWindow& window, const WorkerRoutine& routine) {
-  std::atomic<bool> done{false};
-  ASSERT_TRUE(window.StartThread([&](WindowControls& controls) {
-    routine(controls);
-    done = true;
-  }));
-  ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
-}
-
-TextValue LongText() {
-  TextValue text;
-  const TextValue line = Gbk("2024-05-01 10:00:00  快件已到达【上海转运中心】\r\n");
-  while (text.size() + line.size() <= 100000) text += line;
-  text.append(100000 - text.size(), 'x');
-  return text;
-}
-
-// The first character boundary at or after the middle of a GBK text.
-std::size_t Middle(const TextValue& text) {
-  std::size_t i = 0;
-  while (i < text.size() / 2) i += static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1;
-  return i;
-}
 
 TEST(Controls, WorkerGetsBackExactlyTheBytesPutIn) {
   struct Case {
@@ -59,7 +34,7 @@ TEST(Controls, WorkerGetsBackExactlyTheBytesPutIn) {
       {"lone CR", "a\rb\r", 1},
       {"lone LF", "\na\nb", 1},
       {"Chinese", Gbk("快递\r\n单号：123"), 2},
-      {"100,000 bytes", LongText(), 0},
+      {"100,000 bytes", LongText(100000), 0},
       {"empty", "", 1},
   };
   const ControlId boxes[] = {ControlId::编辑框_日志1, ControlId::编辑框4, ControlId::编辑框3,
@@ -166,7 +141,7 @@ TEST(Controls, TextTheUserTypesIsWhatTheNextReadGives) {
 TEST(Controls, ALongLineTextIsWholeOnceTheUserReachesTheBox) {
   auto window = MakeQueryWindow({});
   auto* scratch = ControlAs<QLineEdit>(*window, ControlId::编辑框4);
-  const TextValue text = LongText();
+  const TextValue text = LongText(100000);
   window->SetText(ControlId::编辑框4, text.substr(0, 10));
   window->AppendText(ControlId::编辑框4, text.substr(10));
 
@@ -186,7 +161,7 @@ TEST(Controls, ALongLineTextIsWholeOnceTheUserReachesTheBox) {
 TEST(Controls, FocusAndTypingKeepALongLineTextOutOfLayout) {
   auto window = MakeQueryWindow({});
   auto* scratch = ControlAs<QLineEdit>(*window, ControlId::编辑框4);
-  const TextValue text = LongText();
+  const TextValue text = LongText(100000);
   window->SetText(ControlId::编辑框4, text);
 
   QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);

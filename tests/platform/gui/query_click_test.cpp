@@ -11,29 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "GuiTest.h"
+#include "WindowUnderTest.h"
 #include "platform/net/HttpTransfer.h"
 #include "support/TestServer.h"
 
 using namespace vantrel;
 
 namespace {
-
-// What the test's query routine saw, run by run.
-struct Runs {
-  std::mutex mutex;
-  std::vector<TextValue> numbers;  // 编辑框3 as each run read it
-  std::atomic<int> started{0};
-
-  QueryRoutine Routine() {
-    return [this](WindowControls& controls) {
-      TextValue number = controls.GetText(ControlId::编辑框3);
-      std::lock_guard lock(mutex);
-      numbers.push_back(number);
-      ++started;
-    };
-  }
-};
 
 struct SeenBox {
   QString text, caption;

@@ -6,11 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include "windows/WindowTest.h"
-#else
-#include "GuiTest.h"
-#endif
+#include "WindowUnderTest.h"
 
 using namespace vantrel;
 

@@ -1,5 +1,6 @@
 // Owners of GDI resources: an object (font, brush, bitmap), deleted when
-// its owner goes, and a memory device context with one object selected.
+// its owner goes, a memory device context with one object selected, and a
+// window's client-area device context.
 #pragma once
 
 #include "platform/codepage/WindowsHeaders.h"
@@ -52,6 +53,23 @@ class MemoryDc {
  private:
   HDC dc_;
   HGDIOBJ old_ = nullptr;
+};
+
+// The device context of the window's client area, given back when it goes.
+class ClientDc {
+ public:
+  explicit ClientDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  ClientDc(const ClientDc&) = delete;
+  ClientDc& operator=(const ClientDc&) = delete;
+  ~ClientDc() {
+    if (dc_ != nullptr)
+      ReleaseDC(window_, dc_);
+  }
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
 };
 
 }  // namespace vantrel

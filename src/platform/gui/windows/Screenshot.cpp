@@ -25,23 +25,6 @@ struct PendingPicture {
 };
 PendingPicture pending;
 
-// The device context of the window's client area, given back when it goes.
-class ClientDc {
- public:
-  explicit ClientDc(HWND window) : window_(window), dc_(GetDC(window)) {}
-  ClientDc(const ClientDc&) = delete;
-  ClientDc& operator=(const ClientDc&) = delete;
-  ~ClientDc() {
-    if (dc_ != nullptr)
-      ReleaseDC(window_, dc_);
-  }
-  HDC Get() const { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
-};
-
 // The window RunWindow shows: the thread's shown top-level window that no
 // other window owns, so never a message box. A callback of its own, not a
 // lambda: 32-bit Windows calls it with the stdcall convention.

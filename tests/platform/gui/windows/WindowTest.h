@@ -12,7 +12,9 @@
 
 #include "app/QueryWindow.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/gui/windows/GdiObject.h"
 #include "platform/gui/windows/MainWindow.h"
+#include "platform/messages/ThreadMessages.h"
 #include "support/Gbk.h"
 
 namespace vantrel {
@@ -24,11 +26,7 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) 
   while (!done()) {
     if (std::chrono::steady_clock::now() > end)
       return false;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
+    DispatchThreadMessages();
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
   }
   return true;
@@ -56,23 +54,9 @@ inline std::u16string Wide(std::string_view utf8) {
   return GbkToWide(Gbk(utf8));
 }
 
-// A window's device context, for reading what it shows.
-class WindowDc {
- public:
-  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
-  WindowDc(const WindowDc&) = delete;
-  WindowDc& operator=(const WindowDc&) = delete;
-  ~WindowDc() { ReleaseDC(window_, dc_); }
-  HDC Get() const { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
-};
-
 // The pixels of `rect` (in `window`'s client coordinates) that have `colour`.
 inline int PixelsOf(HWND window, const RECT& rect, COLORREF colour) {
-  const WindowDc dc(window);
+  const ClientDc dc(window);
   int count = 0;
   for (int y = rect.top; y < rect.bottom; ++y) {
     for (int x = rect.left; x < rect.right; ++x) count += GetPixel(dc.Get(), x, y) == colour;

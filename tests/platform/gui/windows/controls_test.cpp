@@ -7,37 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "../ReplaceEndCases.h"
-#include "WindowTest.h"
+#include "../WindowUnderTest.h"
 
 using namespace vantrel;
 
 namespace {
-
-// Runs `routine` on a worker of `window` and pumps the GUI thread until it ends.
-void RunWorker(MainWindow& window, const WorkerRoutine& routine) {
-  std::atomic<bool> done{false};
-  ASSERT_TRUE(window.StartThread([&](WindowControls& controls) {
-    routine(controls);
-    done = true;
-  }));
-  ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
-}
-
-// Lines with Chinese, then ASCII up to `size` bytes.
-TextValue LongText(std::size_t size) {
-  TextValue text;
-  const TextValue line = Gbk("2024-05-01 10:00:00  快件已到达【上海转运中心】\r\n");
-  while (text.size() + line.size() <= size) text += line;
-  text.append(size - text.size(), 'x');
-  return text;
-}
-
-// The first character boundary at or after the middle of a GBK text.
-std::size_t Middle(const TextValue& text) {
-  std::size_t i = 0;
-  while (i < text.size() / 2) i += static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1;
-  return i;
-}
 
 DWORD CaretOf(HWND edit) {
   DWORD start = 0, end = 0;

@@ -8,27 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "WindowTest.h"
+#include "../WindowUnderTest.h"
 
 using namespace vantrel;
 
 namespace {
-
-// What the test's query routine saw, run by run.
-struct Runs {
-  std::mutex mutex;
-  std::vector<TextValue> numbers;  // 编辑框3 as each run read it
-  std::atomic<int> started{0};
-
-  QueryRoutine Routine() {
-    return [this](WindowControls& controls) {
-      TextValue number = controls.GetText(ControlId::编辑框3);
-      std::lock_guard lock(mutex);
-      numbers.push_back(number);
-      ++started;
-    };
-  }
-};
 
 // What the message box showed; filled by a timer of the GUI thread, which
 // runs inside the box's own message loop and then presses its OK button.

@@ -100,7 +100,7 @@ TEST(Window, EveryControlHasItsClassPlaceTextAndFont) {
     EXPECT_EQ(logFont.lfHeight, -c.fontPixels);
     EXPECT_EQ(logFont.lfWeight, FW_NORMAL);
     // The font the control ends up with draws Chinese.
-    const WindowDc dc(control);
+    const ClientDc dc(control);
     const HGDIOBJ old = SelectObject(dc.Get(), font);
     WORD glyph = 0;
     GetGlyphIndicesW(dc.Get(), L"递", 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS);
@@ -198,7 +198,7 @@ TEST(Window, CreatedEventShowsTheLogoStretched) {
   const COLORREF background = GetSysColor(COLOR_BTNFACE);
   // The logo's corners are transparent; its middle is its orange box, its
   // top its blue ground, all shrunk to the box.
-  const WindowDc dc(picture);
+  const ClientDc dc(picture);
   EXPECT_EQ(GetPixel(dc.Get(), 0, 0), background);
   const COLORREF middle = GetPixel(dc.Get(), 39, 39);
   EXPECT_GT(GetRValue(middle), 150);
