@@ -1,4 +1,4 @@
-// The script host's wire protocol over a stream socket. A frame is a 4-byte
+// The script host's wire protocol over a byte stream. A frame is a 4-byte
 // length in the machine's own byte order (both ends run on one machine)
 // followed by that many bytes. A request is one script to run; a reply is
 // whether it ran and its value. Only empty, null, bool, double and UTF-16
@@ -6,6 +6,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,12 +26,25 @@ bool DecodeScriptRequest(std::string_view bytes, ScriptRequest& request);
 std::string EncodeScriptReply(bool ok, const Variant& value);
 bool DecodeScriptReply(std::string_view bytes, bool& ok, Variant& value);
 
-using ScriptDeadline = std::chrono::steady_clock::time_point;
-// False on end of file, an error, a frame over kMaxScriptFrameBytes, or the
-// deadline passing first. Writes never raise SIGPIPE.
-bool WriteScriptFrame(int fd, std::string_view bytes, ScriptDeadline deadline);
-bool ReadScriptFrame(int fd, std::string& bytes, ScriptDeadline deadline);
-
 inline constexpr std::uint32_t kMaxScriptFrameBytes = 1u << 30;
+// A frame is read in pieces of this size at most, each allocated only once
+// the one before it arrived.
+inline constexpr std::size_t kScriptFrameChunkBytes = std::size_t{1} << 20;
+
+// One end of the host's connection: a socket on POSIX systems, a pipe
+// handle on Windows (each system has its own ScriptHostFrames_*.cpp).
+#ifdef _WIN32
+using ScriptChannel = void*;
+#else
+using ScriptChannel = int;
+#endif
+
+using ScriptDeadline = std::chrono::steady_clock::time_point;
+// False on end of file, an error, a frame over `maxBytes` or
+// kMaxScriptFrameBytes, or the deadline passing first. Writes never raise
+// SIGPIPE.
+bool WriteScriptFrame(ScriptChannel channel, std::string_view bytes, ScriptDeadline deadline);
+bool ReadScriptFrame(ScriptChannel channel, std::string& bytes, ScriptDeadline deadline,
+                     std::uint32_t maxBytes = kMaxScriptFrameBytes);
 
 }  // namespace vantrel
