@@ -106,6 +106,73 @@ std::vector<std::string> PeerArgs(const Setup& setup, const std::string& number)
               trace + "' | iconv -f UTF-8 -t GBK >/dev/null"};
 }
 
+// The hundred numbers of the list: every quick demo outcome, found or not.
+std::vector<std::string> HundredNumbers() {
+  const std::vector<std::string> demo = {"VT100001", "VT100002", "VT100003", "VT100004", "VT100005",
+                                         "VT100006", "VT200001", "VT200002", "NOSUCH42", "VTE25"};
+  std::vector<std::string> numbers;
+  for (int i = 0; i < 100; ++i) numbers.push_back(demo[i % demo.size()]);
+  return numbers;
+}
+
+// Seconds for a process per number, one after another.
+double TimeSingleRuns(const Setup& setup, const std::vector<std::string>& numbers) {
+  double total = 0;
+  for (const std::string& number : numbers) {
+    const double seconds = TimeProcess(TrackArgs(setup, number));
+    if (seconds < 0) {
+      return -1;
+    }
+    total += seconds;
+  }
+  return total;
+}
+
+// Seconds for one process given all the numbers.
+double TimeList(const Setup& setup, const std::vector<std::string>& numbers, int jobs) {
+  std::vector<std::string> args = TrackArgs(setup, "--jobs");
+  args.push_back(std::to_string(jobs));
+  args.insert(args.end(), numbers.begin(), numbers.end());
+  return TimeProcess(std::move(args));
+}
+
+// The section on many numbers; its runs take turns, round by round.
+void PrintManyNumbers(const Setup& setup) {
+  constexpr int kRounds = 3;
+  const std::vector<std::string> numbers = HundredNumbers();
+  std::vector<double> single, one, four;
+  for (int round = 0; round < kRounds; ++round) {
+    single.push_back(TimeSingleRuns(setup, numbers));
+    one.push_back(TimeList(setup, numbers, 1));
+    four.push_back(TimeList(setup, numbers, 4));
+  }
+  auto median = [](const std::vector<double>& values) {
+    return std::ranges::any_of(values, [](double v) { return v < 0; }) ? -1 : Median(values);
+  };
+  const double singles = median(single);
+  std::puts("");
+  std::puts("### 100 numbers in one call");
+  std::puts("");
+  std::printf(
+      "100 demo numbers (the quick outcomes, found and not found, in turn) given to one "
+      "`vantrel-track` at `--jobs 1` and `--jobs 4`, against 100 runs of `vantrel-track`, one "
+      "number each, one after another, as a script's loop runs them. The three take turns round "
+      "by round; medians of %d rounds. Speed-up = 100 single runs / the row's time (aim: at least "
+      "5 at `--jobs 4`).\n",
+      kRounds);
+  std::puts("");
+  std::puts("| run | time | per number | speed-up |");
+  std::puts("|---|---|---|---|");
+  const std::pair<const char*, double> rows[] = {{"100 single runs", singles},
+                                                 {"one call, `--jobs 1`", median(one)},
+                                                 {"one call, `--jobs 4`", median(four)}};
+  for (const auto& [label, seconds] : rows) {
+    std::printf("| %s | %s | %s | %s |\n", label, Ms(seconds).c_str(),
+                Ms(seconds < 0 ? -1 : seconds / numbers.size()).c_str(),
+                Ratio(singles, seconds).c_str());
+  }
+}
+
 // Seconds from the click to the end of the query in the window.
 double TimeInWindow(const ServiceHosts& hosts, const std::string& number) {
   std::atomic<bool> finished = false;
@@ -216,6 +283,11 @@ int main(int argc, char** argv) {
     std::printf("%s\n", Ms(TimeQuickClicks(hosts)).c_str());
     std::_Exit(0);
   }
+  if (argc == 2 && std::string(argv[1]) == "--many") {
+    std::puts("## Tracking query");
+    PrintManyNumbers(setup);
+    std::_Exit(0);
+  }
   if (argc == 3 && std::string(argv[1]) == "--window") {
     // One query in the window, for looking at a single size.
     std::printf("%s\n", Ms(TimeInWindow(hosts, argv[2])).c_str());
@@ -289,6 +361,7 @@ int main(int argc, char** argv) {
       "Scratch box holding a 2.4 MB text: focusing it takes %s until painted; the first End "
       "key there then takes %s.\n",
       Ms(focus).c_str(), Ms(firstKey).c_str());
+  PrintManyNumbers(setup);
   std::filesystem::remove_all(directory);
   std::fflush(stdout);
   // The window's workers are detached; leave without static destruction.

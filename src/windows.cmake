@@ -7,6 +7,7 @@ add_subdirectory(app)
 include(app/version.cmake)
 vantrel_library(vantrel_track_command
   app/vantrel-track/TrackCommand.cpp app/vantrel-track/TrackCommand.h
+  app/vantrel-track/TrackBatch.cpp app/vantrel-track/TrackBatch.h
   app/vantrel-track/TrackSystem.h app/vantrel-track/windows/TrackSystem.cpp)
 target_compile_definitions(vantrel_track_command PRIVATE
   VANTREL_DETECTION_HOST="${VANTREL_DETECTION_HOST}"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # vantrel-track.exe under Wine must print what the Linux vantrel-track prints,
 # byte for byte, with the same exit code, for every outcome of the workflow,
-# both asking the same demo courier service (the test peer's). Of the options
-# it lacks, --ca-file is a usage error and --demo a failure.
+# both asking the same demo courier service (the test peer's); so must a list
+# of them at --jobs 4, as arguments and from standard input, in plain text
+# and in JSON. Of the options it lacks, --ca-file is a usage error and --demo
+# a failure.
 #
 #   track_matches_linux.sh LINUX_TRACK WINE_RUN WINDOWS_TRACK PEER_DIR
 set -euo pipefail
@@ -29,6 +31,33 @@ for number in "${demo_numbers[@]}"; do
     echo "$number: same JSON, exit $linux_code"
   fi
 done
+
+# Every demo number twice, so that workers take numbers of unlike lengths.
+list=("${demo_numbers[@]}" "${demo_numbers[@]}")
+for format in text json; do
+  flags=(--jobs 4)
+  if [ "$format" = json ]; then flags+=(--json); fi
+  linux_code=0 windows_code=0
+  linux_out=$("$linux_track" "${hosts[@]}" --ca-file "$peer_dir/ca.pem" "${flags[@]}" "${list[@]}" |
+    od -An -tx1) || linux_code=$?
+  windows_out=$(printf '%s\r\n' "${list[@]}" |
+    "$wine_run" "$windows_track" "${hosts[@]}" "${flags[@]}" - | od -An -tx1) ||
+    windows_code=$?
+  if ! same_output "list $format" "$linux_out" "$windows_out"; then
+    failed=1
+  elif [ "$linux_code" != 1 ] || [ "$windows_code" != 1 ]; then
+    echo "list $format: exit $linux_code on Linux, $windows_code on Windows, not 1"
+    failed=1
+  else
+    echo "list $format: same output, exit 1"
+  fi
+done
+code=0
+message=$("$wine_run" "$windows_track" --jobs 0 VT100001 VT100002 2>&1 >/dev/null) || code=$?
+if [ "$code" != 2 ] || ! grep -q -- "--jobs needs a whole number" <<<"$message"; then
+  echo "--jobs 0: exit $code, $message"
+  failed=1
+fi
 
 # The PEM exists: exit 2 with the message is the refusal, not a file that
 # cannot be read.

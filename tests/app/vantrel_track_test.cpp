@@ -1,20 +1,24 @@
 // vantrel-track run as a program: every outcome through --json, the plain
-// output, usage errors, and trust in the trace service only through
-// --ca-file.
+// output, usage errors, trust in the trace service only through --ca-file,
+// and many numbers in one run.
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "TrackFixture.h"
+#include "app/vantrel-track/TrackCommand.h"
 #include "support/ChildProcess.h"
 #include "support/StackAnswers.h"
 #include "support/TestPki.h"
@@ -86,7 +90,12 @@ TEST(VantrelTrack, UsageErrorsExitWithTwoAndAUsageLine) {
       {{"--json", ""}, "请输入快递单号"},
       {{"--bogus", "VT100001"}, "unknown option --bogus"},
       {{"VT100001", "--trace-host"}, "--trace-host needs a value"},
-      {{"VT100001", "VT100002"}, "one NUMBER only"},
+      {{"VT100001", ""}, "请输入快递单号"},
+      {{"--jobs", "0", "VT100001"}, "--jobs needs a whole number from 1 to 64, not 0"},
+      {{"--jobs=65", "VT100001", "VT100002"}, "not 65"},
+      {{"--jobs", "two", "VT100001"}, "not two"},
+      {{"--jobs=-1", "VT100001"}, "not -1"},
+      {{"VT100001", "--jobs"}, "--jobs needs a value"},
       {{"--ca-file", "/nonexistent/ca.pem", "VT100001"}, "cannot read"},
   };
   for (const Case& c : cases) {
@@ -108,8 +117,9 @@ TEST(VantrelTrack, HelpAndVersionAnswerOnStandardOutput) {
   };
   const std::vector<Case> cases = {
       {{"--help"},
-       {"usage: vantrel-track [--detection-host", "--ca-file PEM", "--json", "--version",
-        "Exit status", "\n  0  ", "\n  1  ", "\n  2  "}},
+       {"usage: vantrel-track [--detection-host", "--ca-file PEM", "--json", "--jobs N",
+        "NUMBER... | -", "==> NUMBER <==", "--version", "Exit status", "\n  0  ", "\n  1  ",
+        "\n  2  "}},
       {{"--demo", "VT100001", "--help"}, {"usage: vantrel-track"}},
       {{"--version"}, {"vantrel-track " VANTREL_PROJECT_VERSION "\n"}},
       {{"--json", "--version", "VT100001"}, {"vantrel-track " VANTREL_PROJECT_VERSION "\n"}},
@@ -148,6 +158,160 @@ TEST(VantrelTrack, TheTraceServiceIsTrustedOnlyThroughCaFile) {
   run = RunTrack(with({"--ca-file", pemPath, "--json", "VT100003"}));
   EXPECT_EQ(run.ExitCode(), 0);
   EXPECT_EQ(Field(ParseObject(run.out), "status"), "海鹦物流");
+}
+
+// The demo service of this test, trusted through --ca-file, as every run below asks it.
+class VantrelTrackList : public testing::Test {
+ protected:
+  void SetUp() override {
+    DemoService& demo = SharedDemo();
+    ASSERT_TRUE(directory_.isValid());
+    pemPath_ = directory_.filePath("demo-ca.pem").toStdString();
+    std::ofstream(pemPath_) << demo.CaPem();
+    hosts_ = {"--detection-host", demo.DetectionHost(), "--trace-host",
+              demo.TraceHost(),   "--ca-file",          pemPath_};
+  }
+
+  Arguments With(const Arguments& more) const {
+    Arguments arguments = hosts_;
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+  }
+
+  // The program with `input` on its standard input.
+  ChildRun RunWithInput(const Arguments& arguments, const std::string& input) {
+    const std::string path = directory_.filePath("numbers.txt").toStdString();
+    std::ofstream(path, std::ios::binary) << input;
+    Arguments argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" < \"" + path + "\"",
+                      VANTREL_TRACK_PROGRAM};
+    const Arguments all = With(arguments);
+    argv.insert(argv.end(), all.begin(), all.end());
+    return RunChild(argv, std::chrono::seconds(120));
+  }
+
+  QTemporaryDir directory_;
+  std::string pemPath_;
+  Arguments hosts_;
+};
+
+// Found, not found, unknown to detection and long answers, mixed, so that
+// queries of unlike lengths overlap and end out of order.
+std::vector<std::string> TwentyNumbers() {
+  std::vector<std::string> numbers;
+  const std::vector<std::string> pool = {"VTE200",   "VT100001", "VT100006", "VT100003",
+                                         "NOSUCH42", "VT100005", "VT200002", "VT100004",
+                                         "VTE25",    "VT100002"};
+  for (int i = 0; i < 20; ++i) numbers.push_back(pool[(i * 3) % pool.size()]);
+  return numbers;
+}
+
+// Line by line what one run per number prints, in the order given, and a
+// number not found among them stops none of the rest.
+TEST_F(VantrelTrackList, TwentyNumbersAtFourJobsPrintWhatTwentySingleRunsPrint) {
+  const std::vector<std::string> numbers = TwentyNumbers();
+  // A number's single runs, once for each number that recurs.
+  std::map<std::string, std::pair<ChildRun, ChildRun>> single;
+  std::string jsonLines, textBlocks;
+  int anyNotFound = 0;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    if (!single.contains(numbers[i]))
+      single[numbers[i]] = {RunTrack(With({"--json", numbers[i]})), RunTrack(With({numbers[i]}))};
+    const auto& [json, text] = single[numbers[i]];
+    ASSERT_EQ(json.ExitCode(), text.ExitCode()) << numbers[i];
+    anyNotFound |= json.ExitCode();
+    jsonLines += json.out;
+    textBlocks += (i > 0 ? "\n==> " : "==> ") + numbers[i] + " <==\n" + text.out;
+  }
+  ASSERT_EQ(anyNotFound, 1);
+
+  Arguments arguments = {"--jobs", "4", "--json"};
+  arguments.insert(arguments.end(), numbers.begin(), numbers.end());
+  ChildRun run = RunTrack(With(arguments));
+  EXPECT_EQ(run.ExitCode(), 1);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, jsonLines);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 20);
+
+  arguments.erase(arguments.begin() + 2);
+  run = RunTrack(With(arguments));
+  EXPECT_EQ(run.ExitCode(), 1);
+  EXPECT_EQ(run.out, textBlocks);
+}
+
+TEST_F(VantrelTrackList, ExitsWithZeroOnlyWhenEveryNumberIsFound) {
+  struct Case {
+    Arguments numbers;
+    int exitCode;
+  };
+  const std::vector<Case> cases = {
+      {{"VT100001", "VT100003", "VTE25"}, 0},
+      {{"VT100001", "VT100003", "VT100004"}, 1},  // the last: unrecognised
+      {{"VT100006", "VT100001"}, 1},              // the first: no trace
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.numbers));
+    Arguments arguments = {"--json", "--jobs=2"};
+    arguments.insert(arguments.end(), c.numbers.begin(), c.numbers.end());
+    const ChildRun run = RunTrack(With(arguments));
+    EXPECT_EQ(run.ExitCode(), c.exitCode);
+    std::istringstream lines(run.out);
+    std::string line;
+    for (const std::string& number : c.numbers) {
+      ASSERT_TRUE(std::getline(lines, line));
+      EXPECT_EQ(Field(ParseObject(line), "number"), number);
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << line;
+  }
+}
+
+// "-" stands for the lines of standard input, in its place among the numbers.
+TEST_F(VantrelTrackList, DashReadsTheNumbersFromStandardInput) {
+  ChildRun run = RunWithInput({"--json", "VT100003", "-", "VT100001"},
+                              "VTE25\r\n\n  VT100006\t\n   \nVT100005");
+  EXPECT_EQ(run.ExitCode(), 1);
+  std::istringstream lines(run.out);
+  std::string line;
+  for (const char* number : {"VT100003", "VTE25", "VT100006", "VT100005", "VT100001"}) {
+    ASSERT_TRUE(std::getline(lines, line)) << number;
+    EXPECT_EQ(Field(ParseObject(line), "number"), number);
+  }
+  EXPECT_FALSE(std::getline(lines, line));
+
+  // One number from standard input is still a list: headed.
+  run = RunWithInput({"-"}, "VT100003\n");
+  EXPECT_EQ(run.ExitCode(), 0);
+  EXPECT_EQ(run.out, "==> VT100003 <==\n海鹦物流\n");
+
+  run = RunWithInput({"-"}, "\n \r\n");
+  EXPECT_EQ(run.ExitCode(), 2);
+  EXPECT_NE(run.err.find("请输入快递单号"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+// A terminal sees the progress after each query, wiped before each block and
+// at the end; anything else sees nothing on standard error.
+TEST_F(VantrelTrackList, ProgressGoesToATerminalOnly) {
+  // The process already trusts the demo service: no --ca-file, which would
+  // replace that trust for the tests that follow.
+  Arguments arguments = {"vantrel-track", "--jobs", "1", "VT100001", "VT100006", "VT100003"};
+  arguments.insert(arguments.begin() + 1, hosts_.begin(), hosts_.begin() + 4);
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal);
+    std::istringstream in;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunTrackCommand(static_cast<int>(argv.size()), argv.data(), in, out, err, terminal),
+              1);
+    EXPECT_NE(out.str().find("==> VT100003 <==\n海鹦物流\n"), std::string::npos);
+    if (!terminal) {
+      EXPECT_EQ(err.str(), "");
+      continue;
+    }
+    const std::string wipe = "\r" + std::string(std::strlen("1/3 done, 0 not found"), ' ') + "\r";
+    EXPECT_EQ(err.str(), "\r1/3 done, 0 not found" + wipe + "\r2/3 done, 1 not found" + wipe +
+                             "\r3/3 done, 1 not found" + wipe);
+  }
 }
 
 // A trace answer that overflows the script engine's native stack costs the

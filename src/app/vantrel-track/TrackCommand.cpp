@@ -1,13 +1,14 @@
 #include "app/vantrel-track/TrackCommand.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string_view>
 
-#include "app/MemoryWindow.h"
 #include "app/StatusTexts.h"
 #include "app/TrackingQuery.h"
+#include "app/vantrel-track/TrackBatch.h"
 #include "app/vantrel-track/TrackSystem.h"
 #include "platform/codepage/CodePage.h"
 #include "text/TextOps.h"
@@ -70,6 +71,15 @@ bool IsFlag(std::string_view argument, std::string_view flag) {
   return argument == flag || (argument.starts_with(flag) && argument[flag.size()] == '=');
 }
 
+bool ParseJobs(const std::string& value, int& jobs) {
+  if (value.empty() || value.size() > 2 ||
+      value.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  jobs = std::stoi(value);
+  return jobs >= 1 && jobs <= kMaxTrackJobs;
+}
+
 std::string ReadFile(const std::string& path, bool& ok) {
   std::ifstream file(path, std::ios::binary);
   ok = static_cast<bool>(file);
@@ -80,28 +90,35 @@ std::string ReadFile(const std::string& path, bool& ok) {
 
 const char* TrackUsage() {
   return "usage: vantrel-track [--detection-host HOST[:PORT]] [--trace-host HOST[:PORT]]\n"
-         "                     [--ca-file PEM] [--demo] [--json] NUMBER\n"
+         "                     [--ca-file PEM] [--demo] [--json] [--jobs N] NUMBER... | -\n"
          "       vantrel-track --help | --version";
 }
 
 std::string TrackHelp() {
   return std::string(TrackUsage()) +
          "\n\n"
-         "Looks up the delivery trace of a courier tracking NUMBER and prints the status\n"
-         "line, then the events newest first (UTF-8).\n"
+         "Looks up the delivery trace of each courier tracking NUMBER and prints the\n"
+         "status line, then the events newest first (UTF-8). \"-\" reads the numbers from\n"
+         "standard input, one a line. For more than one number, or with \"-\", each block\n"
+         "is headed by \"==> NUMBER <==\", in the order the numbers were given.\n"
          "\n"
          "  --detection-host HOST[:PORT]  the auto-detection service (plain HTTP)\n"
          "  --trace-host HOST[:PORT]      the tracking-trace service (HTTPS)\n"
          "  --ca-file PEM                 also trust the certificates in PEM\n"
          "  --demo                        ask the demo service that runs inside the program\n"
-         "  --json                        print {\"number\", \"status\", \"log\", \"scratch\"}\n"
+         "  --json                        print {\"number\", \"status\", \"log\", \"scratch\"},\n"
+         "                                one object a line\n"
+         "  --jobs N                      run up to N queries at once (1 to 64, default 4)\n"
          "  --help                        print this text\n"
          "  --version                     print the version\n"
          "\n"
+         "On a terminal, a list shows its progress (done/total, not found) on standard\n"
+         "error.\n"
+         "\n"
          "Exit status:\n"
-         "  0  the status line is neither empty nor the unrecognised-number text\n"
-         "  1  it is empty or that text\n"
-         "  2  bad usage, an empty NUMBER included\n"
+         "  0  every status line is neither empty nor the unrecognised-number text\n"
+         "  1  one at least is empty or that text\n"
+         "  2  bad usage, an empty NUMBER or a bad --jobs included\n"
          "\n"
          "The manual page vantrel-track(1) lists the demo numbers.\n";
 }
@@ -112,7 +129,6 @@ std::string TrackVersion() {
 
 bool ParseTrackArguments(int argc, const char* const* argv, TrackOptions& options,
                          std::string& error) {
-  bool haveNumber = false;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -139,23 +155,53 @@ bool ParseTrackArguments(int argc, const char* const* argv, TrackOptions& option
         if (!TakeValue("--ca-file", argument, argc, argv, i, options.caFile, error)) {
           return false;
         }
+      } else if (IsFlag(argument, "--jobs")) {
+        std::string value;
+        if (!TakeValue("--jobs", argument, argc, argv, i, value, error)) {
+          return false;
+        }
+        if (!ParseJobs(value, options.jobs)) {
+          error = "vantrel-track: --jobs needs a whole number from 1 to " +
+                  std::to_string(kMaxTrackJobs) + ", not " + value;
+          return false;
+        }
       } else {
         error = "vantrel-track: unknown option " + std::string(argument);
         return false;
       }
       continue;
     }
-    if (haveNumber) {
-      error = "vantrel-track: one NUMBER only";
-      return false;
-    }
-    options.number = argument;
-    haveNumber = true;
+    options.numbers.emplace_back(argument);
   }
-  if (options.number.empty()) {
+  options.list =
+      options.numbers.size() > 1 ||
+      std::find(options.numbers.begin(), options.numbers.end(), "-") != options.numbers.end();
+  if (options.numbers.empty() ||
+      std::find(options.numbers.begin(), options.numbers.end(), "") != options.numbers.end()) {
     error = Utf8FromGbk(EmptyNumberText());
     return false;
   }
+  return true;
+}
+
+bool ReadTrackNumbers(std::istream& in, TrackOptions& options, std::string& error) {
+  std::vector<std::string> numbers;
+  for (const std::string& number : options.numbers) {
+    if (number != "-") {
+      numbers.push_back(number);
+      continue;
+    }
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t first = line.find_first_not_of(" \t\r");
+      if (first != std::string::npos)
+        numbers.push_back(line.substr(first, line.find_last_not_of(" \t\r") + 1 - first));
+    }
+  }
+  if (numbers.empty()) {
+    error = Utf8FromGbk(EmptyNumberText());
+    return false;
+  }
+  options.numbers = std::move(numbers);
   return true;
 }
 
@@ -213,10 +259,60 @@ TrackResult ReadTrackResult(WindowControls& window) {
           window.GetText(ControlId::编辑框_日志1), window.GetText(ControlId::编辑框4)};
 }
 
-int RunTrackCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+namespace {
+
+// The numbers' blocks in input order, and the progress line on a terminal,
+// which each block first wipes so that the two never mix on one screen.
+class ListPrinter {
+ public:
+  ListPrinter(const TrackOptions& options, std::ostream& out, std::ostream& err, bool errIsTerminal)
+      : options_(options), out_(out), err_(err), showProgress_(errIsTerminal) {}
+
+  void Deliver(std::size_t index, const TrackResult& result) {
+    WipeProgress();
+    if (options_.json) {
+      out_ << FormatTrackJson(result);
+    } else {
+      out_ << (index > 0 ? "\n" : "") << "==> " << options_.numbers[index] << " <==\n"
+           << FormatTrackText(result);
+    }
+    out_.flush();
+  }
+
+  void Progress(const TrackProgress& progress) {
+    if (!showProgress_)
+      return;
+    WipeProgress();
+    shown_ = std::to_string(progress.done) + "/" + std::to_string(progress.total) + " done, " +
+             std::to_string(progress.failed) + " not found";
+    err_ << "\r" << shown_;
+    err_.flush();
+  }
+
+  void WipeProgress() {
+    if (shown_.empty())
+      return;
+    err_ << "\r" << std::string(shown_.size(), ' ') << "\r";
+    err_.flush();
+    shown_.clear();
+  }
+
+ private:
+  const TrackOptions& options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  bool showProgress_;
+  std::string shown_;
+};
+
+}  // namespace
+
+int RunTrackCommand(int argc, const char* const* argv, std::istream& in, std::ostream& out,
+                    std::ostream& err, bool errIsTerminal) {
   TrackOptions options;
   std::string error;
-  if (!ParseTrackArguments(argc, argv, options, error)) {
+  if (!ParseTrackArguments(argc, argv, options, error) ||
+      (!options.help && !options.version && !ReadTrackNumbers(in, options, error))) {
     err << error << "\n" << TrackUsage() << "\n";
     return 2;
   }
@@ -230,13 +326,23 @@ int RunTrackCommand(int argc, const char* const* argv, std::ostream& out, std::o
     return code;
   }
 
-  MemoryWindow window;
-  window.SetText(ControlId::编辑框3, GbkFromUtf8(options.number));
-  RunTrackingQuery(window, hosts);
-  const TrackResult result = ReadTrackResult(window);
-  out << (options.json ? FormatTrackJson(result) : FormatTrackText(result));
-  out.flush();
-  return TrackExitCode(result.status);
+  if (!options.list) {
+    const TrackResult result = RunTrackQuery(options.numbers.front(), hosts);
+    out << (options.json ? FormatTrackJson(result) : FormatTrackText(result));
+    out.flush();
+    return TrackExitCode(result.status);
+  }
+  ListPrinter printer(options, out, err, errIsTerminal);
+  std::size_t failed = 0;
+  RunTrackBatch(
+      options.numbers, hosts, options.jobs,
+      [&](std::size_t index, const TrackResult& result) { printer.Deliver(index, result); },
+      [&](const TrackProgress& progress) {
+        failed = progress.failed;
+        printer.Progress(progress);
+      });
+  printer.WipeProgress();
+  return failed == 0 ? 0 : 1;
 }
 
 }  // namespace vantrel

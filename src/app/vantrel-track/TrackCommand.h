@@ -1,18 +1,23 @@
-// vantrel-track: one tracking query without a window, on an in-memory window,
-// printed in UTF-8.
+// vantrel-track: tracking queries without a window, each on an in-memory
+// window of its own, printed in UTF-8.
 //
 //   vantrel-track [--detection-host HOST[:PORT]] [--trace-host HOST[:PORT]]
-//                 [--ca-file PEM] [--demo] [--json] NUMBER
+//                 [--ca-file PEM] [--demo] [--json] [--jobs N] NUMBER... | -
 //   vantrel-track --help | --version
 //
-// Exit code 0 when the status line ends neither empty nor with the
-// "unrecognised number" text, 1 otherwise, 2 on a usage error (an empty
-// NUMBER included). With --demo the demo service runs inside the process;
-// host flags given as well take precedence for their service.
+// A number is found when its status line ends neither empty nor with the
+// "unrecognised number" text. Exit code 0 when every number was found, 1
+// otherwise, 2 on a usage error (an empty NUMBER included). "-" reads the
+// numbers from standard input, one a line. A list prints its numbers' blocks
+// (with --json, lines) in the order given. With --demo the demo service runs
+// inside the process; host flags given as well take precedence for their
+// service.
 #pragma once
 
+#include <istream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/TrackingQuery.h"
 #include "platform/gui/WindowControls.h"
@@ -28,10 +33,15 @@ struct TrackOptions {
   bool json = false;
   bool help = false;  // --help or --version: answered at once, no query
   bool version = false;
-  std::string number;  // UTF-8, as given
+  int jobs = 4;                      // queries at once, for a list
+  bool list = false;                 // "-" or more than one NUMBER: blocks are headed
+  std::vector<std::string> numbers;  // UTF-8, as given; "-" stands for standard input
 };
 
-// False on a usage error, with `error` saying what was wrong.
+inline constexpr int kMaxTrackJobs = 64;
+
+// False on a usage error, with `error` saying what was wrong. Standard input
+// is not read here.
 bool ParseTrackArguments(int argc, const char* const* argv, TrackOptions& options,
                          std::string& error);
 const char* TrackUsage();
@@ -60,7 +70,14 @@ std::string FormatTrackJson(const TrackResult& result);
 std::string FormatTrackText(const TrackResult& result);
 int TrackExitCode(const TextValue& status);
 
+// Replaces "-" among the numbers by the lines of `in`, each without the
+// spaces, tabs and CR around it; blank lines are skipped. False, with
+// `error`, when no number is left.
+bool ReadTrackNumbers(std::istream& in, TrackOptions& options, std::string& error);
+
 // The whole command; needs an application object for the script engine.
-int RunTrackCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// `errIsTerminal`: a list shows its progress on `err`.
+int RunTrackCommand(int argc, const char* const* argv, std::istream& in, std::ostream& out,
+                    std::ostream& err, bool errIsTerminal);
 
 }  // namespace vantrel

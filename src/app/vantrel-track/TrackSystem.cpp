@@ -2,6 +2,7 @@
 
 #include "app/demo/DemoService.h"
 #include "app/demo/TrustPem.h"
+#include "platform/net/HttpTransfer.h"
 
 namespace vantrel {
 
@@ -22,6 +23,10 @@ bool TrustExtraCertificates(const std::string& pem, std::string& error) {
     return true;
   error = "no certificate found";
   return false;
+}
+
+void ShareConnectionsOfThisThread() {
+  ReuseConnectionsOnThisThread();
 }
 
 }  // namespace vantrel

@@ -1,12 +1,14 @@
 // What vantrel-track needs of the system it runs on besides the query: the
-// demo service and extra trusted certificates (--demo, --ca-file).
+// demo service, extra trusted certificates (--demo, --ca-file), and keeping
+// connections between the queries of a list.
 //
-// Linux offers both (TrackSystem.cpp: the demo service in the process, the
-// transport's extra trust list). The Windows build offers neither
-// (windows/TrackSystem.cpp): its HTTP APIs trust the user's and the
-// machine's certificate stores, and a query is no reason to change those.
-// There a private CA is trusted by adding it to the user's Root store
-// (certutil -user -addstore Root FILE); verification is never off.
+// Linux offers all three (TrackSystem.cpp: the demo service in the process,
+// the transport's extra trust list, its connections kept per thread). The
+// Windows build offers none (windows/TrackSystem.cpp): its HTTP APIs trust
+// the user's and the machine's certificate stores, and a query is no reason
+// to change those. There a private CA is trusted by adding it to the user's
+// Root store (certutil -user -addstore Root FILE); verification is never
+// off. Its connections are kept as the system's HTTP APIs keep them.
 #pragma once
 
 #include <string>
@@ -23,5 +25,10 @@ bool StartDemoService(ServiceHosts& hosts, std::string& caPem, std::string& erro
 // Trusts the certificates of `pem` in this process from now on, in place of
 // any given before. False, with `error`, when none can be trusted.
 bool TrustExtraCertificates(const std::string& pem, std::string& error);
+
+// Lets the queries that the calling thread runs one after another reuse its
+// connections to the same host, until the thread ends. Call it after the
+// trust is settled: a kept connection was verified when it was made.
+void ShareConnectionsOfThisThread();
 
 }  // namespace vantrel

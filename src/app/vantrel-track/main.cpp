@@ -1,4 +1,6 @@
 // vantrel-track: the tracking query without a window (see TrackCommand.h).
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <iostream>
 
@@ -9,5 +11,5 @@ using namespace vantrel;
 int main(int argc, char** argv) {
   // The script engine needs an application object.
   QCoreApplication application(argc, argv);
-  return RunTrackCommand(argc, argv, std::cout, std::cerr);
+  return RunTrackCommand(argc, argv, std::cin, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
 }

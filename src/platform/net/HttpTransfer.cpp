@@ -189,10 +189,43 @@ bool IsFollowedRedirect(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// The multi handle of a thread that keeps its connections: they live in its
+// cache between transfers.
+struct KeptConnections {
+  CURLM* multi = nullptr;
+  bool lent = false;  // a transfer of the thread is using it
+  ~KeptConnections() {
+    if (multi)
+      curl_multi_cleanup(multi);
+  }
+};
+
+thread_local std::unique_ptr<KeptConnections> keptConnections;
+
+// The thread's kept multi handle when it is free, else null.
+KeptConnections* BorrowKeptConnections() {
+  KeptConnections* kept = keptConnections.get();
+  if (!kept || kept->lent)
+    return nullptr;
+  if (!kept->multi)
+    kept->multi = curl_multi_init();
+  if (!kept->multi)
+    return nullptr;
+  kept->lent = true;
+  return kept;
+}
+
 }  // namespace
+
+void ReuseConnectionsOnThisThread() {
+  EnsureCurlReady();
+  if (!keptConnections)
+    keptConnections = std::make_unique<KeptConnections>();
+}
 
 struct HttpTransfer::State {
   HttpRequest request;
+  KeptConnections* kept = nullptr;  // whose multi this is; null: our own
   CURLM* multi = nullptr;
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
@@ -234,7 +267,9 @@ struct HttpTransfer::State {
     Detach();
     if (easy)
       curl_easy_cleanup(easy);
-    if (multi)
+    if (kept)
+      kept->lent = false;
+    else if (multi)
       curl_multi_cleanup(multi);
     curl_slist_free_all(headerList);
   }
@@ -377,7 +412,8 @@ bool HttpTransfer::State::Configure() {
   if (!firstOrigin)
     return false;
 
-  multi = curl_multi_init();
+  kept = BorrowKeptConnections();
+  multi = kept ? kept->multi : curl_multi_init();
   easy = curl_easy_init();
   if (!multi || !easy)
     return false;

@@ -149,6 +149,14 @@ bool SetExtraTrustedCaFile(const std::string& pemPath);
 void SetMaxBodyBytes(std::size_t bytes);
 std::size_t MaxBodyBytes();
 
+// For the calling thread, until it ends: its transfers, one after another,
+// leave their connections open and reuse them for the same host, port and
+// proxy; a kept TLS connection stays verified under the trust it was made
+// with. Off unless a thread asks: each transfer then opens its own
+// connection. A transfer made while another of the thread is alive opens
+// its own as well.
+void ReuseConnectionsOnThisThread();
+
 // Empties the process-wide cookie store.
 void ClearProcessCookies();
 

@@ -285,3 +285,53 @@ TEST(HttpTransfer, TrustsTheExtraCaAndNothingUnverified) {
 }
 
 }  // namespace
+
+namespace {
+
+// Connections a thread opens for `fetches` requests, one after another, to
+// each of a plain and a TLS server; `reuse` asks to keep them first.
+std::pair<int, int> ConnectionsOnAThread(bool reuse, int fetches) {
+  TrustTestCa();
+  TestServer plain;
+  TestServer secure(TestCertKind::Good);
+  std::thread([&] {
+    if (reuse)
+      ReuseConnectionsOnThisThread();
+    for (int i = 0; i < fetches; ++i) {
+      for (TestServer* server : {&plain, &secure}) {
+        server->SetReply({.body = "answer " + std::to_string(i)});
+        const Outcome outcome = FetchAll(TestRequest(server->Url("/n")));
+        EXPECT_EQ(outcome.body, "answer " + std::to_string(i));
+        EXPECT_EQ(outcome.bodyState, BodyState::Complete);
+      }
+    }
+  }).join();
+  return {plain.ConnectionCount(), secure.ConnectionCount()};
+}
+
+TEST(HttpTransfer, AThreadKeepsItsConnectionsOnlyWhenItAsks) {
+  EXPECT_EQ(ConnectionsOnAThread(false, 3), std::make_pair(3, 3));
+  EXPECT_EQ(ConnectionsOnAThread(true, 3), std::make_pair(1, 1));
+}
+
+// A transfer made while another of the thread is alive opens its own
+// connection; the kept one serves the thread again afterwards.
+TEST(HttpTransfer, TwoTransfersAliveOnAKeepingThreadEachHaveAConnection) {
+  TestServer server;
+  server.SetReply({.body = std::string(600000, 'x')});
+  std::thread([&] {
+    ReuseConnectionsOnThisThread();
+    HttpTransfer first;
+    ASSERT_TRUE(first.Send(TestRequest(server.Url("/first"))));
+    const Outcome second = FetchAll(TestRequest(server.Url("/second")));
+    EXPECT_EQ(second.body.size(), 600000u);
+    char chunk[4096];
+    std::size_t read = 0;
+    while (std::size_t count = first.Read(chunk, sizeof chunk)) read += count;
+    EXPECT_EQ(read, 600000u);
+    EXPECT_EQ(first.BodyStatus(), BodyState::Complete);
+  }).join();
+  EXPECT_EQ(server.ConnectionCount(), 2);
+}
+
+}  // namespace

@@ -14,4 +14,6 @@ bool TrustExtraCertificates(const std::string&, std::string& error) {
   return false;
 }
 
+void ShareConnectionsOfThisThread() {}
+
 }  // namespace vantrel

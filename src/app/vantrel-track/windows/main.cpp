@@ -45,5 +45,6 @@ int main() {
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
   SetConsoleOutputCP(CP_UTF8);
-  return RunTrackCommand(argc, argv.data(), std::cout, std::cerr);
+  return RunTrackCommand(argc, argv.data(), std::cin, std::cout, std::cerr,
+                         _isatty(_fileno(stderr)) != 0);
 }
