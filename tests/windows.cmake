@@ -66,7 +66,8 @@ if(TARGET vantrel)
   set(vantrel_windows_test_properties RUN_SERIAL TRUE)
   vantrel_windows_test(test_platform_gui platform/gui
     windows/window_test.cpp windows/controls_test.cpp windows/query_click_test.cpp
-    windows/close_test.cpp windows/dpi_test.cpp supersede_test.cpp)
+    windows/close_test.cpp windows/dpi_test.cpp windows/accessibility_test.cpp
+    supersede_test.cpp)
   # Per-monitor DPI aware by the programs' manifest, as the window's programs are.
   target_link_libraries(test_platform_gui PRIVATE vantrel_app vantrel_platform_gui
     vantrel_windows_manifest oleacc oleaut32 ole32 uuid)
