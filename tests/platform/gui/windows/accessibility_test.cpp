@@ -39,6 +39,7 @@ class AccessibleOf {
     if (object_ != nullptr)
       object_->Release();
   }
+  IAccessible* Get() const { return object_; }
   IAccessible* operator->() const { return object_; }
   explicit operator bool() const { return object_ != nullptr; }
 
@@ -81,9 +82,7 @@ TEST(WindowAccessibility, EachControlHasItsNameAndRole) {
     EXPECT_EQ(role.lVal, c.role);
     // The object is the control's: the system finds its window from it.
     HWND found = nullptr;
-    EXPECT_EQ(
-        WindowFromAccessibleObject(reinterpret_cast<IAccessible*>(&*object.operator->()), &found),
-        S_OK);
+    EXPECT_EQ(WindowFromAccessibleObject(object.Get(), &found), S_OK);
     EXPECT_EQ(found, control);
   }
   CoUninitialize();
