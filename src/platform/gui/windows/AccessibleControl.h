@@ -1,7 +1,9 @@
 // What a control of the window tells assistive technology (its WM_GETOBJECT
 // answer): the system's own accessible object for the control, with the
 // name, role and description of the control table in place of the system's,
-// whose guess from a nearby label differs between systems.
+// whose guess from a nearby label differs between systems (Wine 8 names an
+// edit box by the label before it but calls a button or a label a client
+// area, and a label before the log would name it too).
 #pragma once
 
 #include "platform/codepage/WindowsHeaders.h"

@@ -2,6 +2,10 @@
 // (given at 96 dpi) at that scale. The per-monitor calls exist from Windows 10
 // 1607 on; they are looked up at run time rather than imported, so that the
 // programs still start on older systems, which scale by the system's dpi.
+//
+// Wine 8 has the calls but one scale for every monitor, the system's, read
+// from HKCU\Control Panel\Desktop\LogPixels when a program starts: a window
+// there keeps its scale while it lives.
 #pragma once
 
 #include "platform/codepage/WindowsHeaders.h"
