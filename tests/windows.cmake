@@ -3,6 +3,9 @@
 # scripts/wine-run). A test of a Linux stand-in's internals is simply not
 # listed. Included by CMakeLists.txt here.
 
+# For the manifest of the test programs that show the window.
+enable_language(RC)
+
 # GoogleTest from the sources Debian's googletest package ships.
 set(VANTREL_GOOGLETEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest sources")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -63,10 +66,13 @@ if(TARGET vantrel)
   set(vantrel_windows_test_properties RUN_SERIAL TRUE)
   vantrel_windows_test(test_platform_gui platform/gui
     windows/window_test.cpp windows/controls_test.cpp windows/query_click_test.cpp
-    windows/close_test.cpp supersede_test.cpp)
-  target_link_libraries(test_platform_gui PRIVATE vantrel_app vantrel_platform_gui)
+    windows/close_test.cpp windows/dpi_test.cpp windows/accessibility_test.cpp
+    supersede_test.cpp)
+  # Per-monitor DPI aware by the programs' manifest, as the window's programs are.
+  target_link_libraries(test_platform_gui PRIVATE vantrel_app vantrel_platform_gui
+    vantrel_windows_manifest oleacc oleaut32 ole32 uuid)
   add_executable(gui_close_helper platform/gui/windows/close_helper.cpp)
-  target_link_libraries(gui_close_helper PRIVATE vantrel_app)
+  target_link_libraries(gui_close_helper PRIVATE vantrel_app vantrel_windows_manifest)
   target_link_options(gui_close_helper PRIVATE -mwindows)
   add_dependencies(test_platform_gui gui_close_helper)
   unset(vantrel_windows_test_properties)

@@ -80,7 +80,8 @@ endif()
 # vantrel-track prints for it; the window of the first is kept as a picture.
 if(TARGET vantrel)
   add_executable(vantrel-window-query app/window_query.cpp)
-  target_link_libraries(vantrel-window-query PRIVATE vantrel_track_command vantrel_gui_screenshot)
+  target_link_libraries(vantrel-window-query PRIVATE vantrel_track_command vantrel_gui_screenshot
+    vantrel_windows_manifest)
   add_test(NAME vantrel_window_matches_linux
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/window_matches_track.sh
       ${VANTREL_LINUX_BUILD}/src/vantrel-track ${peer_dir}

@@ -59,6 +59,8 @@ vantrel_library(vantrel_platform_gui
   gui/WindowControls.h gui/WindowHost.h gui/RunWindow.h gui/BoxedWindow.h
   gui/ControlTable.cpp gui/ControlTable.h
   gui/GuiThreadCall.h gui/WorkerControls.cpp gui/WorkerControls.h
+  gui/windows/AccessibleControl.cpp gui/windows/AccessibleControl.h
+  gui/windows/Dpi.cpp gui/windows/Dpi.h
   gui/windows/EditBox.cpp gui/windows/EditBox.h
   gui/windows/GdiObject.h gui/windows/GuiCalls.h gui/windows/GuiThreadCall.cpp
   gui/windows/MainWindow.cpp gui/windows/MainWindow.h
@@ -66,7 +68,7 @@ vantrel_library(vantrel_platform_gui
   gui/windows/RunWindow.cpp)
 target_link_libraries(vantrel_platform_gui
   PUBLIC vantrel_platform_codepage vantrel_text
-  PRIVATE vantrel_platform_com user32 gdi32 windowscodecs ole32 uuid)
+  PRIVATE vantrel_platform_com user32 gdi32 windowscodecs ole32 oleaut32 oleacc uuid)
 
 # Test and demo seam: the window saved as a picture, encoded by WIC.
 vantrel_library(vantrel_gui_screenshot gui/Screenshot.h gui/windows/Screenshot.cpp

@@ -1,5 +1,5 @@
-# What the Windows package is made of: the icon (from the logo), the icon and
-# version information of each program, and the files the zip and the
+# What the Windows package is made of: the icon (from the logo), the icon,
+# manifest and version information of each program, and the files the zip and the
 # installer hold. scripts/package-windows builds vantrel-package-files and
 # makes both from BUILD/package/. Included at the end of src/windows.cmake,
 # once the programs are defined.
@@ -36,6 +36,14 @@ foreach(part PATCH TWEAK)
 endforeach()
 string(REPLACE "." "," VANTREL_VERSION_COMMAS ${VANTREL_VERSION_QUAD})
 
+# The programs' manifest (display scaling); test programs that show the
+# window link vantrel_windows_manifest to run as the programs do.
+set(VANTREL_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/vantrel.manifest)
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/windows/manifest.rc
+  CONTENT "1 24 \"@VANTREL_MANIFEST@\"\n" @ONLY)
+add_library(vantrel_windows_manifest INTERFACE)
+target_sources(vantrel_windows_manifest INTERFACE ${CMAKE_CURRENT_BINARY_DIR}/windows/manifest.rc)
+
 set(VANTREL_DESCRIPTION_vantrel "Vantrel")
 set(VANTREL_DESCRIPTION_vantrel-track "Vantrel tracking query")
 foreach(program IN LISTS VANTREL_PACKAGE_PROGRAMS)
@@ -44,8 +52,8 @@ foreach(program IN LISTS VANTREL_PACKAGE_PROGRAMS)
   set(rc ${CMAKE_CURRENT_BINARY_DIR}/windows/${program}.rc)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/resource.rc.in ${rc} @ONLY)
   target_sources(${program} PRIVATE ${rc})
-  # The resource's dependencies list its includes, not its icon.
-  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${VANTREL_ICO})
+  # The resource's dependencies list its includes, not its icon nor manifest.
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${VANTREL_ICO};${VANTREL_MANIFEST}")
   add_dependencies(${program} vantrel-windows-icon)
 endforeach()
 

@@ -20,10 +20,51 @@ const ControlLayout kControls[] = {
     {ControlId::编辑框4, "编辑框4", EditBox, 656, 176, 32, 8, "", 0},
 };
 
+// The log has no caption on the window: it has a name of its own.
+const ControlAccessibility kAccessible[] = {
+    {ControlId::编辑框3, AccessibleRole::EditableText, ControlId::透明标签12, nullptr},
+    {ControlId::按钮_查询1, AccessibleRole::PushButton, ControlId::按钮_查询1, nullptr},
+    {ControlId::编辑框_日志1, AccessibleRole::EditableText, ControlId::编辑框_日志1, "日志"},
+    {ControlId::透明标签14, AccessibleRole::StaticText, ControlId::透明标签13, nullptr},
+};
+
+const ControlId kTabOrder[] = {ControlId::编辑框3, ControlId::按钮_查询1, ControlId::编辑框_日志1};
+
 }  // namespace
 
 std::span<const ControlLayout> WindowControlTable() {
   return kControls;
+}
+
+std::span<const ControlAccessibility> AccessibleControlTable() {
+  return kAccessible;
+}
+
+const ControlAccessibility* AccessibilityOf(ControlId id) {
+  for (const ControlAccessibility& control : kAccessible) {
+    if (control.id == id)
+      return &control;
+  }
+  return nullptr;
+}
+
+std::string AccessibleName(const ControlAccessibility& control) {
+  if (control.ownName != nullptr)
+    return control.ownName;
+  if (control.namedBy == control.id)
+    return {};
+  std::string name;
+  for (const ControlLayout& layout : kControls) {
+    if (layout.id == control.namedBy)
+      name = layout.initialText;
+  }
+  if (name.ends_with(':'))
+    name.pop_back();
+  return name;
+}
+
+std::span<const ControlId> TabOrder() {
+  return kTabOrder;
 }
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "platform/gui/WindowControls.h"
 
@@ -29,5 +30,29 @@ struct ControlLayout {
 };
 
 std::span<const ControlLayout> WindowControlTable();
+
+// What assistive technology is told of a control. The name is that of the
+// label that captions it, the control's own text, or a name of its own where
+// nothing on the window captions it. A static text named by a label describes
+// itself by its text.
+enum class AccessibleRole { EditableText, PushButton, StaticText };
+
+struct ControlAccessibility {
+  ControlId id;
+  AccessibleRole role;
+  ControlId namedBy;    // a label, or the control itself (its own text)
+  const char* ownName;  // UTF-8, used when set
+};
+
+std::span<const ControlAccessibility> AccessibleControlTable();
+// Null for a control that is not in that table.
+const ControlAccessibility* AccessibilityOf(ControlId id);
+// The accessible name (UTF-8): the own name, or the label's initial text
+// without its closing colon; empty for a control named by its own text.
+std::string AccessibleName(const ControlAccessibility& control);
+
+// The controls Tab moves between, in its order (Shift+Tab: backwards); the
+// last is followed by the first.
+std::span<const ControlId> TabOrder();
 
 }  // namespace vantrel

@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <algorithm>
+#include <span>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -162,6 +164,40 @@ void MainWindow::CreateControls() {
     ApplyLook(widget, layout);
     controls_[static_cast<std::size_t>(layout.id)] = widget;
   }
+  TellAssistiveTechnology();
+}
+
+void MainWindow::TellAssistiveTechnology() {
+  for (const ControlAccessibility& accessibility : AccessibleControlTable()) {
+    QWidget* control = Control(accessibility.id);
+    const std::string name = AccessibleName(accessibility);
+    if (!name.empty())
+      control->setAccessibleName(QString::fromUtf8(name));
+    if (accessibility.namedBy == accessibility.id)
+      continue;
+    auto* label = qobject_cast<QLabel*>(Control(accessibility.namedBy));
+    // A label captions a field; a status line's own text describes it.
+    if (accessibility.role == AccessibleRole::StaticText) {
+      DescribeByText(accessibility.id);
+    } else if (label != nullptr) {
+      label->setBuddy(control);
+    }
+  }
+  // Tab passes the log on rather than typing into it; the scratch box is
+  // reached by a click alone.
+  static_cast<QPlainTextEdit*>(Control(ControlId::编辑框_日志1))->setTabChangesFocus(true);
+  Control(ControlId::编辑框4)->setFocusPolicy(Qt::ClickFocus);
+  const std::span<const ControlId> order = TabOrder();
+  for (std::size_t i = 1; i < order.size(); ++i)
+    setTabOrder(Control(order[i - 1]), Control(order[i]));
+}
+
+void MainWindow::DescribeByText(ControlId id) {
+  const ControlAccessibility* accessibility = AccessibilityOf(id);
+  auto* label = qobject_cast<QLabel*>(Control(id));
+  if (accessibility != nullptr && accessibility->role == AccessibleRole::StaticText &&
+      accessibility->namedBy != id && label != nullptr)
+    label->setAccessibleDescription(label->text());
 }
 
 QWidget* MainWindow::Control(ControlId id) const {
@@ -194,8 +230,10 @@ void MainWindow::SetText(ControlId id, const TextValue& text) {
   QWidget* widget = Control(id);
   if (widget == picture_)
     return;
-  if (auto* label = qobject_cast<QLabel*>(widget))
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(SingleLineToQt(text));
+    DescribeByText(id);
+  }
   if (auto* button = qobject_cast<QPushButton*>(widget))
     button->setText(SingleLineToQt(text));
 }

@@ -2,7 +2,8 @@
 // operations for the GUI thread, the message box, the picture and the worker
 // threads. RunWindow shows it; tests create it directly.
 //
-// The created event runs at the end of construction. Each click (or Enter in
+// The created event runs at the end of construction. Assistive technology is
+// told each control's name, and Tab moves along TabOrder(). Each click (or Enter in
 // the tracking-number field) makes a new query current before the click
 // handler runs, so a worker of an earlier query loses the window at once, and
 // its network transfers end (TransferAbort.h).
@@ -45,6 +46,10 @@ class MainWindow final : public QWidget, public BoxedWindow<EditBox> {
 
  private:
   void CreateControls();
+  // Names, descriptions and the Tab order of AccessibleControlTable().
+  void TellAssistiveTechnology();
+  // A status line's description is its current text.
+  void DescribeByText(ControlId id);
   EditBox* BoxOf(ControlId id) const override;
 
   WindowEvents events_;

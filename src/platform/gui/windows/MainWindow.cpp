@@ -3,6 +3,8 @@
 // After windows.h, which they need.
 
 #include <algorithm>
+#include <cstddef>
+#include <span>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -10,6 +12,8 @@
 
 #include "platform/codepage/CodePage.h"
 #include "platform/gui/ControlTable.h"
+#include "platform/gui/windows/AccessibleControl.h"
+#include "platform/gui/windows/Dpi.h"
 #include "platform/gui/windows/GuiCalls.h"
 #include "platform/gui/windows/PngPicture.h"
 
@@ -59,6 +63,24 @@ HFONT MakeFont(int pixels) {
                      DEFAULT_PITCH | FF_DONTCARE, Chars(WideLiteral(kWindowFontFamily)));
 }
 
+// The stock font at `dpi`: itself at the dpi it is made for.
+HFONT StockFontAt(UINT dpi) {
+  LOGFONTW font{};
+  const UINT systemDpi = SystemDpi();
+  if (dpi == systemDpi || !GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font))
+    return nullptr;
+  font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(systemDpi));
+  font.lfWidth = 0;
+  return CreateFontIndirectW(&font);
+}
+
+RECT PlaceAt(const ControlLayout& layout, UINT dpi) {
+  // Edges scaled, not sizes: neighbours stay neighbours.
+  return RECT{ScaledToDpi(layout.left, dpi), ScaledToDpi(layout.top, dpi),
+              ScaledToDpi(layout.left + layout.width, dpi),
+              ScaledToDpi(layout.top + layout.height, dpi)};
+}
+
 }  // namespace
 
 int ChildWindowId(ControlId id) {
@@ -66,7 +88,7 @@ int ChildWindowId(ControlId id) {
 }
 
 MainWindow::MainWindow(WindowEvents events)
-    : events_(std::move(events)), link_(std::make_shared<QueryLink>()) {
+    : events_(std::move(events)), dpi_(kBaseDpi), link_(std::make_shared<QueryLink>()) {
   link_->window = this;
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   static const ATOM windowClass = [instance] {
@@ -92,6 +114,11 @@ MainWindow::MainWindow(WindowEvents events)
                   frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
                   this);
   if (window_ != nullptr) {
+    // Made at 96 dpi on the monitor it is centred on; that monitor's scale
+    // then decides its size and place.
+    dpi_ = WindowDpi(window_);
+    if (dpi_ != kBaseDpi)
+      PlaceCentred();
     CreateControls();
     SetGuiCallWindow(window_);
   }
@@ -103,6 +130,16 @@ MainWindow::~MainWindow() {
   if (window_ != nullptr)
     DestroyWindow(window_);
   link_->window = nullptr;
+}
+
+void MainWindow::PlaceCentred() {
+  const RECT outer =
+      OuterRect(RECT{0, 0, ScaledToDpi(kClientWidth, dpi_), ScaledToDpi(kClientHeight, dpi_)},
+                kWindowStyle, 0, dpi_);
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - ScaledToDpi(kOuterWidth, dpi_)) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - ScaledToDpi(kOuterHeight, dpi_)) / 2;
+  SetWindowPos(window_, nullptr, left, top, outer.right - outer.left, outer.bottom - outer.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::CreateControls() {
@@ -137,30 +174,55 @@ void MainWindow::CreateControls() {
         style |= BS_PUSHBUTTON | WS_TABSTOP;
         break;
     }
+    const RECT place = PlaceAt(layout, dpi_);
     const HWND control = CreateWindowExW(
-        exStyle, className, Chars(WideLiteral(layout.initialText)), style, layout.left, layout.top,
-        layout.width, layout.height, window_,
+        exStyle, className, Chars(WideLiteral(layout.initialText)), style, place.left, place.top,
+        place.right - place.left, place.bottom - place.top, window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(ChildWindowId(layout.id))), instance, nullptr);
     controls_[index] = control;
     if (control == nullptr)
       continue;
 
-    HGDIOBJ font = GetStockObject(DEFAULT_GUI_FONT);
-    if (layout.fontPixels > 0) {
-      fonts_.emplace_back(MakeFont(layout.fontPixels));
-      font = fonts_.back().Get();
-    }
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetControlFont(layout);
     if (layout.backRgb >= 0)
       backgrounds_[index] = GdiObject<HBRUSH>(CreateSolidBrush(FromRgb(layout.backRgb)));
     if (layout.kind == ControlKind::EditBox || layout.kind == ControlKind::MultiLineEditBox)
       boxes_[index] = std::make_unique<EditBox>(control);
-    if (layout.kind != ControlKind::TransparentLabel && layout.kind != ControlKind::PictureBox)
+    // Labels and the picture take no keys; a label that assistive technology
+    // is told of answers for itself.
+    if ((layout.kind != ControlKind::TransparentLabel && layout.kind != ControlKind::PictureBox) ||
+        AccessibilityOf(layout.id) != nullptr)
       Subclass(control);
     // A new child window goes below its siblings; a later control of the
     // table lies above the earlier ones.
     SetWindowPos(control, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
+}
+
+void MainWindow::SetControlFont(const ControlLayout& layout) {
+  const HWND control = Control(layout.id);
+  GdiObject<HFONT>& owned = fonts_[IndexOf(layout.id)];
+  GdiObject<HFONT> font(layout.fontPixels > 0 ? MakeFont(ScaledToDpi(layout.fontPixels, dpi_))
+                                              : StockFontAt(dpi_));
+  SendMessageW(control, WM_SETFONT,
+               reinterpret_cast<WPARAM>(font ? font.Get() : GetStockObject(DEFAULT_GUI_FONT)),
+               TRUE);
+  // The control has let go of the font it had.
+  owned = std::move(font);
+}
+
+void MainWindow::LayOutControls() {
+  for (const ControlLayout& layout : WindowControlTable()) {
+    const HWND control = Control(layout.id);
+    if (control == nullptr)
+      continue;
+    const RECT place = PlaceAt(layout, dpi_);
+    SetWindowPos(control, nullptr, place.left, place.top, place.right - place.left,
+                 place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetControlFont(layout);
+  }
+  DrawLogo();
+  InvalidateRect(window_, nullptr, TRUE);
 }
 
 void MainWindow::Show() {
@@ -233,6 +295,16 @@ LRESULT MainWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
       if (TakeKey(window_, wParam))
         return 0;
       break;
+    case WM_DPICHANGED: {
+      // The system's rectangle keeps the window on the monitor it moved to.
+      const auto& suggested = *reinterpret_cast<const RECT*>(lParam);
+      dpi_ = HIWORD(wParam);
+      SetWindowPos(window_, nullptr, suggested.left, suggested.top,
+                   suggested.right - suggested.left, suggested.bottom - suggested.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      LayOutControls();
+      return 0;
+    }
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         const HWND focus = GetFocus();
@@ -277,10 +349,18 @@ LRESULT CALLBACK MainWindow::ControlProcedure(HWND control, UINT message, WPARAM
       break;
     case WM_CHAR:
       // The characters of the keys taken would beep in an edit box.
-      if (wParam == VK_ESCAPE ||
+      if (wParam == VK_ESCAPE || (wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) ||
           (wParam == VK_RETURN && control == window->Control(ControlId::编辑框3)))
         return 0;
       break;
+    case WM_GETOBJECT: {
+      const auto id = static_cast<ControlId>(GetDlgCtrlID(control) - kFirstChildId);
+      if (const ControlAccessibility* accessibility = AccessibilityOf(id)) {
+        if (const LRESULT answer = AnswerAccessibleObject(control, *accessibility, wParam, lParam))
+          return answer;
+      }
+      break;
+    }
     case WM_NCDESTROY:
       SetWindowLongPtrW(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
       RemovePropW(control, kOwnerProperty);
@@ -293,7 +373,13 @@ LRESULT CALLBACK MainWindow::ControlProcedure(HWND control, UINT message, WPARAM
 }
 
 bool MainWindow::TakeKey(HWND control, WPARAM key) {
-  const bool modified = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0;
+  const bool controlHeld = GetKeyState(VK_CONTROL) < 0;
+  const bool shiftHeld = GetKeyState(VK_SHIFT) < 0;
+  const bool modified = controlHeld || shiftHeld;
+  if (key == VK_TAB && !controlHeld) {
+    MoveFocus(control, shiftHeld);
+    return true;
+  }
   if (key == VK_ESCAPE && !modified) {
     // As the close button does; posted, so that no control goes while it
     // handles its own key.
@@ -305,6 +391,21 @@ bool MainWindow::TakeKey(HWND control, WPARAM key) {
     return true;
   }
   return false;
+}
+
+void MainWindow::MoveFocus(HWND from, bool backwards) {
+  const std::span<const ControlId> order = TabOrder();
+  const auto count = static_cast<std::ptrdiff_t>(order.size());
+  std::ptrdiff_t at = -1;
+  for (std::ptrdiff_t i = 0; i < count; ++i) {
+    if (Control(order[static_cast<std::size_t>(i)]) == from)
+      at = i;
+  }
+  // From outside the order, Tab starts at its first control, Shift+Tab at its last.
+  const std::ptrdiff_t next =
+      at < 0 ? (backwards ? count - 1 : 0) : (at + (backwards ? count - 1 : 1)) % count;
+  if (const HWND target = Control(order[static_cast<std::size_t>(next)]))
+    SetFocus(target);
 }
 
 HBRUSH MainWindow::ColourControl(HWND control, HDC dc) {
@@ -373,12 +474,21 @@ int MainWindow::MessageBox(const TextValue& text, const TextValue& caption, int 
 }
 
 void MainWindow::SetPicture(ControlId id, const ByteSet& png) {
-  const HWND control = Control(id);
-  if (control == nullptr || id != ControlId::图片框4)
+  if (Control(id) == nullptr || id != ControlId::图片框4)
+    return;
+  logo_ = png;
+  DrawLogo();
+}
+
+void MainWindow::DrawLogo() {
+  // From the source each time: a picture stretched again from an earlier
+  // size would show its pixels.
+  const HWND control = Control(ControlId::图片框4);
+  if (control == nullptr)
     return;
   RECT client;
   GetClientRect(control, &client);
-  picture_ = StretchedPicture(png, client.right, client.bottom, GetSysColor(COLOR_BTNFACE));
+  picture_ = StretchedPicture(logo_, client.right, client.bottom, GetSysColor(COLOR_BTNFACE));
   InvalidateRect(control, nullptr, TRUE);
 }
 

@@ -4,19 +4,21 @@
 // their own thread and pump its messages.
 //
 // The window is created hidden at its centred place, and the created event
-// runs at the end of construction. Esc in the window closes it like its close
-// button; Enter in the tracking-number field clicks. Each click makes a new
-// query current before the click handler runs, so a worker of an earlier
-// query loses the window at once.
+// runs at the end of construction. It follows the display scale of the
+// monitor it is on: the control table's places, sizes and fonts are those at
+// 96 dpi, scaled to the window's dpi when it is made and whenever it changes. Esc in the window
+// closes it like its close button; Enter in the tracking-number field clicks. Each click makes a
+// new query current before the click handler runs, so a worker of an earlier query loses the window
+// at once.
 #pragma once
 
 #include "platform/codepage/WindowsHeaders.h"
 
 #include <array>
 #include <memory>
-#include <vector>
 
 #include "platform/gui/BoxedWindow.h"
+#include "platform/gui/ControlTable.h"
 #include "platform/gui/RunWindow.h"
 #include "platform/gui/WindowHost.h"
 #include "platform/gui/WorkerControls.h"
@@ -55,6 +57,8 @@ class MainWindow final : public BoxedWindow<EditBox> {
   // Null once the window is destroyed.
   HWND Handle() const { return window_; }
   HWND Control(ControlId id) const;
+  // The dpi the window is laid out for.
+  UINT Dpi() const { return dpi_; }
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -66,6 +70,13 @@ class MainWindow final : public BoxedWindow<EditBox> {
   // A key the window takes for itself before the control (Esc, Enter).
   bool TakeKey(HWND control, WPARAM key);
   void CreateControls();
+  // Outer size and centred place for dpi_, by the outer size's figures.
+  void PlaceCentred();
+  // Each control's place, font and picture for dpi_.
+  void LayOutControls();
+  void SetControlFont(const ControlLayout& layout);
+  void DrawLogo();
+  void MoveFocus(HWND from, bool backwards);
   void Destroyed();
   EditBox* BoxOf(ControlId id) const override;
   HBRUSH ColourControl(HWND control, HDC dc);
@@ -78,7 +89,9 @@ class MainWindow final : public BoxedWindow<EditBox> {
   std::array<HWND, 9> controls_{};
   std::array<std::unique_ptr<EditBox>, 9> boxes_;
   std::array<GdiObject<HBRUSH>, 9> backgrounds_;
-  std::vector<GdiObject<HFONT>> fonts_;
+  std::array<GdiObject<HFONT>, 9> fonts_;  // null: the stock font
+  UINT dpi_;
+  ByteSet logo_;
   GdiObject<HBITMAP> picture_;
   HWND focus_ = nullptr;  // the control that had the focus when the window lost it
   bool quitWhenDestroyed_ = false;

@@ -13,11 +13,6 @@ namespace vantrel {
 
 namespace {
 
-struct Pixels {
-  UINT width = 0, height = 0;
-  std::vector<std::uint8_t> bgra;  // premultiplied, top row first
-};
-
 // COM for the decoder, left again only when this call entered it.
 class ComEntry {
  public:
@@ -32,7 +27,9 @@ class ComEntry {
   bool entered_;
 };
 
-bool Decode(const ByteSet& png, Pixels& out) {
+}  // namespace
+
+bool DecodePng(const ByteSet& png, PngPixels& out) {
   if (png.empty())
     return false;
   ComEntry com;
@@ -61,9 +58,11 @@ bool Decode(const ByteSet& png, Pixels& out) {
                                          out.bgra.data()));
 }
 
+namespace {
+
 // The source pixels a target pixel covers, by area: a shrunk picture stays
 // smooth, which a nearest-pixel stretch would not.
-void Average(const Pixels& from, int width, int height, COLORREF background, std::uint8_t* to) {
+void Average(const PngPixels& from, int width, int height, COLORREF background, std::uint8_t* to) {
   const std::uint8_t backdrop[3] = {GetBValue(background), GetGValue(background),
                                     GetRValue(background)};
   for (int y = 0; y < height; ++y) {
@@ -93,8 +92,8 @@ void Average(const Pixels& from, int width, int height, COLORREF background, std
 
 GdiObject<HBITMAP> StretchedPicture(const ByteSet& png, int width, int height,
                                     COLORREF background) {
-  Pixels pixels;
-  if (width <= 0 || height <= 0 || !Decode(png, pixels))
+  PngPixels pixels;
+  if (width <= 0 || height <= 0 || !DecodePng(png, pixels))
     return {};
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;

@@ -6,10 +6,22 @@
 
 #include "platform/codepage/WindowsHeaders.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/gui/windows/GdiObject.h"
 #include "text/TextTypes.h"
 
 namespace vantrel {
+
+// A decoded picture: premultiplied BGRA, top row first.
+struct PngPixels {
+  UINT width = 0, height = 0;
+  std::vector<std::uint8_t> bgra;
+};
+
+// False for bytes that are no picture.
+bool DecodePng(const ByteSet& png, PngPixels& out);
 
 GdiObject<HBITMAP> StretchedPicture(const ByteSet& png, int width, int height, COLORREF background);
 
