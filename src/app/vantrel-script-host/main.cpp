@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
   // The engine compiles no machine code: the sandbox maps none executable.
   clearenv();
   setenv("QV4_FORCE_INTERPRETER", "1", 1);
+  if (!ForbidExecutableMemory())
+    return 2;
   // A run grows large texts step by step: memory kept for reuse saves a
   // page fault per page the next time.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the most it takes

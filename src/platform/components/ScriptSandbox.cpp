@@ -35,6 +35,7 @@ constexpr bool kSanitized = false;
 constexpr std::int64_t kDataMargin = std::int64_t{256} << 20;
 
 int statmFd = -1;
+bool noExecutableMemory = false;
 rlim_t hardCap = RLIM_INFINITY;
 
 std::string& Layers() {
@@ -220,6 +221,28 @@ bool InstallFilter(pid_t self) {
 
 }  // namespace
 
+bool ForbidExecutableMemory() {
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)
+    return false;
+  scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
+  if (filter == nullptr)
+    return false;
+  const std::uint32_t refuse = SCMP_ACT_ERRNO(EPERM);
+  bool ok = true;
+  for (int call : {SCMP_SYS(mmap), SCMP_SYS(mprotect), SCMP_SYS(pkey_mprotect)}) {
+    scmp_arg_cmp executable = SCMP_A2(SCMP_CMP_MASKED_EQ, PROT_EXEC, PROT_EXEC);
+    ok = ok && seccomp_rule_add_array(filter, refuse, call, 1, &executable) == 0;
+  }
+  // READ_IMPLIES_EXEC would add PROT_EXEC behind the filter's back; only the
+  // query stays.
+  scmp_arg_cmp change = SCMP_A0(SCMP_CMP_NE, 0xffffffff);
+  ok = ok && seccomp_rule_add_array(filter, refuse, SCMP_SYS(personality), 1, &change) == 0;
+  ok = ok && seccomp_load(filter) == 0;
+  seccomp_release(filter);
+  noExecutableMemory = ok;
+  return ok;
+}
+
 bool LockDownScriptHost(pid_t parent) {
   Layers().clear();
   // The parent may have gone between starting this process and this line.
@@ -236,9 +259,8 @@ bool LockDownScriptHost(pid_t parent) {
     return false;
   Note("dumpable", "no (no tracing, no /proc/PID/mem)");
   RestrictWithLandlock();
-  Note("executable memory",
-       std::string("none (engine interpreter-only") +
-           (getenv("QV4_FORCE_INTERPRETER") != nullptr ? ")" : ", but the switch is not set)"));
+  Note("executable memory", noExecutableMemory ? "none made since start (engine interpreter-only)"
+                                               : "not forbidden before set-up");
   return InstallFilter(getpid());
 }
 

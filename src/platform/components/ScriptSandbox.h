@@ -18,7 +18,7 @@
 // - a hard RLIMIT_DATA (not in sanitizer builds, which map far more than
 //   they use; the self-report says so).
 // The engine runs interpreter-only: the host sets QV4_FORCE_INTERPRETER in
-// its own environment before making it.
+// its own environment and calls ForbidExecutableMemory before making it.
 #pragma once
 
 #include <sys/types.h>
@@ -28,6 +28,12 @@
 #include <vector>
 
 namespace vantrel {
+
+// From start, before the engine is made: no memory is mapped or made
+// executable again (the libraries are mapped already). The engine then
+// finds it cannot compile, and its regular expressions stay interpreted
+// too. False when the filter cannot be installed.
+bool ForbidExecutableMemory();
 
 // The final confinement, in the process that will serve. It must be
 // single-threaded for the namespaces (a thread started earlier costs that

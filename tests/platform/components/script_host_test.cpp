@@ -202,6 +202,9 @@ TEST_F(ScriptHostTest, LockedDownHostReachesNothingOutside) {
   std::unique_ptr<ScriptHost> sibling = ScriptHost::Take();
   ASSERT_NE(sibling, nullptr);
 
+  // A tracer of our own (a debugger) is no sign of the host.
+  const std::string tracers[] = {StatusField(getpid(), "TracerPid"),
+                                 StatusField(sibling->Pid(), "TracerPid")};
   const std::string report = ProbeHost({"sibling=" + std::to_string(sibling->Pid()),
                                         "socket=" + socketPath, "file=" + file, "dir=" + dir});
   ASSERT_FALSE(report.empty());
@@ -210,7 +213,7 @@ TEST_F(ScriptHostTest, LockedDownHostReachesNothingOutside) {
   EXPECT_EQ(Row(report, "seccomp"), "allowlist, all else EPERM, another architecture killed");
   EXPECT_EQ(Row(report, "dumpable"), "no (no tracing, no /proc/PID/mem)");
   EXPECT_EQ(Row(report, "capabilities"), "none");
-  EXPECT_EQ(Row(report, "executable memory"), "none (engine interpreter-only)");
+  EXPECT_EQ(Row(report, "executable memory"), "none made since start (engine interpreter-only)");
   for (const char* layer : {"namespaces", "landlock", "memory cap"})
     EXPECT_NE(Row(report, layer), "(missing)") << layer;
   const char* calls[] = {
@@ -277,9 +280,10 @@ TEST_F(ScriptHostTest, LockedDownHostReachesNothingOutside) {
         << name;
   EXPECT_LT(accept(listener, nullptr, nullptr), 0);
   EXPECT_EQ(errno, EAGAIN);
-  for (pid_t pid : {getpid(), sibling->Pid()}) {
-    EXPECT_EQ(StatusField(pid, "TracerPid"), "\t0") << pid;
-    EXPECT_EQ(StatusField(pid, "State").find("stopped"), std::string::npos) << pid;
+  const pid_t others[] = {getpid(), sibling->Pid()};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(StatusField(others[i], "TracerPid"), tracers[i]) << others[i];
+    EXPECT_EQ(StatusField(others[i], "State").find("stopped"), std::string::npos) << others[i];
   }
   Variant value;
   ScriptRequest request{true, 5000, u"6*7"};
