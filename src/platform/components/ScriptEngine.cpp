@@ -185,7 +185,7 @@ int ServeScripts(int fd) {
   std::string frame;
   if (!WriteScriptFrame(fd, frame, ScriptDeadline::max()))
     return 1;
-  while (ReadScriptFrame(fd, frame, ScriptDeadline::max())) {
+  while (ReadScriptFrame(fd, frame, ScriptDeadline::max(), kMaxScriptRequestBytes)) {
     ScriptRequest request;
     if (!DecodeScriptRequest(frame, request))
       return 1;

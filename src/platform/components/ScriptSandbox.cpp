@@ -19,7 +19,6 @@
 #include <initializer_list>
 
 #include "platform/components/ScriptControl.h"
-#include "platform/components/ScriptHostProtocol.h"
 
 namespace vantrel {
 
@@ -116,7 +115,7 @@ void CapMemoryHard() {
     return;
   }
   std::int64_t largest = kScriptMemoryCapBytes +
-                         kScriptMemoryPerTextByte * std::int64_t{kMaxScriptFrameBytes} +
+                         kScriptMemoryPerTextByte * std::int64_t{kMaxScriptRequestBytes} +
                          kDataMargin;
   rlim_t cap = static_cast<rlim_t>(data + largest);
   rlimit limit{cap, cap};
@@ -180,20 +179,17 @@ bool InstallFilter(pid_t self) {
                                       args.begin()) == 0;
   };
   for (int call :
-       {// the socket, the descriptors held, the clock
-        SCMP_SYS(read), SCMP_SYS(write), SCMP_SYS(readv), SCMP_SYS(writev), SCMP_SYS(pread64),
-        SCMP_SYS(recvfrom), SCMP_SYS(sendto), SCMP_SYS(recvmsg), SCMP_SYS(sendmsg), SCMP_SYS(poll),
-        SCMP_SYS(ppoll), SCMP_SYS(close), SCMP_SYS(fstat), SCMP_SYS(lseek), SCMP_SYS(fcntl),
-        SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday),
-        SCMP_SYS(nanosleep), SCMP_SYS(clock_nanosleep),
+       {// the socket, the statistics file, the clock, a warning to /dev/null
+        SCMP_SYS(recvfrom), SCMP_SYS(sendto), SCMP_SYS(poll), SCMP_SYS(pread64), SCMP_SYS(read),
+        SCMP_SYS(write), SCMP_SYS(close), SCMP_SYS(clock_gettime), SCMP_SYS(clock_nanosleep),
+        SCMP_SYS(nanosleep),
         // memory
         SCMP_SYS(brk), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(madvise),
         // threads and signals of this process
         SCMP_SYS(futex), SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(sched_yield),
-        SCMP_SYS(sched_getaffinity), SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigprocmask),
-        SCMP_SYS(rt_sigreturn), SCMP_SYS(sigaltstack), SCMP_SYS(getpid), SCMP_SYS(gettid),
-        SCMP_SYS(getrusage), SCMP_SYS(getrandom), SCMP_SYS(exit), SCMP_SYS(exit_group),
-        SCMP_SYS(restart_syscall)})
+        SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn),
+        SCMP_SYS(sigaltstack), SCMP_SYS(getpid), SCMP_SYS(gettid), SCMP_SYS(exit),
+        SCMP_SYS(exit_group), SCMP_SYS(restart_syscall)})
     rule(SCMP_ACT_ALLOW, call, {});
   // Memory, never executable.
   for (int call : {SCMP_SYS(mmap), SCMP_SYS(mprotect)})
@@ -249,8 +245,10 @@ bool LockDownScriptHost(pid_t parent) {
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
     return false;
   // What the host re-reads, opened while it still can.
-  if (statmFd < 0)
-    statmFd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  // Opened here even when open: a forked child's /proc/self is its own.
+  if (statmFd >= 0)
+    close(statmFd);
+  statmFd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
   tzset();
   EnterNamespaces();
   CapMemoryHard();

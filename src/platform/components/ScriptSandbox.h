@@ -15,10 +15,20 @@
 //   abstract Unix sockets and signals scoped to the host;
 // - a seccomp allowlist (default: EPERM; another architecture: killed):
 //   no path, no new socket, no other process, no executable memory;
-// - a hard RLIMIT_DATA (not in sanitizer builds, which map far more than
-//   they use; the self-report says so).
+// - a hard RLIMIT_DATA, set once, with room for the largest request's
+//   allowance. Each run still gets its own: it lowers the soft limit to
+//   its allowance (setrlimit of RLIMIT_DATA is the one limit call the
+//   filter lets through, and without capabilities it cannot pass the hard
+//   limit), and the watchdog interrupts a run whose resident memory grows
+//   past it. Sanitizer builds go without the cap (their runtime maps far
+//   more than it uses), and the self-report says so.
 // The engine runs interpreter-only: the host sets QV4_FORCE_INTERPRETER in
 // its own environment and calls ForbidExecutableMemory before making it.
+//
+// A host forked from a template that made the engine calls
+// LockDownScriptHost(template's pid) in the child, then ServeScripts: the
+// template must have called ForbidExecutableMemory before making its
+// engine, and the child must not have started a thread.
 #pragma once
 
 #include <sys/types.h>
@@ -29,6 +39,10 @@
 
 namespace vantrel {
 
+// The largest request a host reads; a larger one ends it. The hard memory
+// cap makes room for this request's allowance and no more.
+inline constexpr std::uint32_t kMaxScriptRequestBytes = 256u << 20;
+
 // From start, before the engine is made: no memory is mapped or made
 // executable again (the libraries are mapped already). The engine then
 // finds it cannot compile, and its regular expressions stay interpreted
@@ -37,8 +51,8 @@ bool ForbidExecutableMemory();
 
 // The final confinement, in the process that will serve. It must be
 // single-threaded for the namespaces (a thread started earlier costs that
-// layer alone, and the report says so); it needs /proc mounted and no
-// capability of its own. It works alike in a host that set itself up and
+// layer alone, and the report says so), and needs /proc mounted; it builds
+// its filter itself, since the filter names its own process id. It works alike in a host that set itself up and
 // in a child freshly forked from a process that did. False when the parent
 // is no longer `parent` or a layer that every kernel here has (seccomp, the
 // dumpable flag) failed: the host must then exit.
