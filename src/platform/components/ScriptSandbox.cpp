@@ -187,9 +187,9 @@ bool InstallFilter(pid_t self) {
         SCMP_SYS(brk), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(madvise),
         // threads and signals of this process
         SCMP_SYS(futex), SCMP_SYS(set_robust_list), SCMP_SYS(rseq), SCMP_SYS(sched_yield),
-        SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigprocmask), SCMP_SYS(rt_sigreturn),
-        SCMP_SYS(sigaltstack), SCMP_SYS(getpid), SCMP_SYS(gettid), SCMP_SYS(exit),
-        SCMP_SYS(exit_group), SCMP_SYS(restart_syscall)})
+        SCMP_SYS(sched_getaffinity), SCMP_SYS(rt_sigaction), SCMP_SYS(rt_sigprocmask),
+        SCMP_SYS(rt_sigreturn), SCMP_SYS(sigaltstack), SCMP_SYS(getpid), SCMP_SYS(gettid),
+        SCMP_SYS(exit), SCMP_SYS(exit_group), SCMP_SYS(restart_syscall)})
     rule(SCMP_ACT_ALLOW, call, {});
   // Memory, never executable.
   for (int call : {SCMP_SYS(mmap), SCMP_SYS(mprotect)})
@@ -203,15 +203,24 @@ bool InstallFilter(pid_t self) {
   rule(SCMP_ACT_ALLOW, SCMP_SYS(kill), {SCMP_A0(SCMP_CMP_EQ, own)});
   rule(SCMP_ACT_ALLOW, SCMP_SYS(tgkill), {SCMP_A0(SCMP_CMP_EQ, own)});
   // Its own limits: any read, and the soft data limit of each run, which
-  // cannot pass the hard one.
+  // cannot pass the hard one; without a hard cap, no change at all.
   rule(SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), {SCMP_A0(SCMP_CMP_EQ, 0), SCMP_A2(SCMP_CMP_EQ, 0)});
-  rule(SCMP_ACT_ALLOW, SCMP_SYS(prlimit64),
-       {SCMP_A0(SCMP_CMP_EQ, 0), SCMP_A1(SCMP_CMP_EQ, RLIMIT_DATA)});
-  rule(SCMP_ACT_ALLOW, SCMP_SYS(setrlimit), {SCMP_A0(SCMP_CMP_EQ, RLIMIT_DATA)});
+  if (hardCap != RLIM_INFINITY) {
+    rule(SCMP_ACT_ALLOW, SCMP_SYS(prlimit64),
+         {SCMP_A0(SCMP_CMP_EQ, 0), SCMP_A1(SCMP_CMP_EQ, RLIMIT_DATA)});
+    rule(SCMP_ACT_ALLOW, SCMP_SYS(setrlimit), {SCMP_A0(SCMP_CMP_EQ, RLIMIT_DATA)});
+  }
   rule(SCMP_ACT_ALLOW, SCMP_SYS(getrlimit), {});
+  // The sanitizers' runtime tests whether memory can be read by writing it
+  // into a pipe of its own.
+  if (kSanitized)
+    rule(SCMP_ACT_ALLOW, SCMP_SYS(pipe2), {});
   ok = ok && seccomp_load(filter) == 0;
   seccomp_release(filter);
-  Note("seccomp", ok ? "allowlist, all else EPERM, another architecture killed" : "failed");
+  Note("seccomp", !ok          ? "failed"
+                  : kSanitized ? "allowlist, all else EPERM, another architecture killed; "
+                                 "pipes too (sanitizer build)"
+                               : "allowlist, all else EPERM, another architecture killed");
   return ok;
 }
 

@@ -210,7 +210,9 @@ TEST_F(ScriptHostTest, LockedDownHostReachesNothingOutside) {
   ASSERT_FALSE(report.empty());
   // Each layer is named; namespaces may be refused by the system, and
   // sanitizer builds go without the memory cap, which the report says.
-  EXPECT_EQ(Row(report, "seccomp"), "allowlist, all else EPERM, another architecture killed");
+  EXPECT_EQ(
+      Row(report, "seccomp").rfind("allowlist, all else EPERM, another architecture killed", 0),
+      0u);
   EXPECT_EQ(Row(report, "dumpable"), "no (no tracing, no /proc/PID/mem)");
   EXPECT_EQ(Row(report, "capabilities"), "none");
   EXPECT_EQ(Row(report, "executable memory"), "none made since start (engine interpreter-only)");
