@@ -167,10 +167,10 @@ class Engine {
   Watchdog watchdog;
 };
 
-}  // namespace
-
 // Never destroyed: its watchdog thread holds it until the process ends.
 Engine* prepared = nullptr;
+
+}  // namespace
 
 void PrepareScriptEngine() {
   if (prepared == nullptr)

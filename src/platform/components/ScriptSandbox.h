@@ -52,10 +52,11 @@ bool ForbidExecutableMemory();
 // The final confinement, in the process that will serve. It must be
 // single-threaded for the namespaces (a thread started earlier costs that
 // layer alone, and the report says so), and needs /proc mounted; it builds
-// its filter itself, since the filter names its own process id. It works alike in a host that set itself up and
-// in a child freshly forked from a process that did. False when the parent
-// is no longer `parent` or a layer that every kernel here has (seccomp, the
-// dumpable flag) failed: the host must then exit.
+// its filter itself, since the filter names its own process id. It works
+// alike in a host that set itself up and in a child freshly forked from a
+// process that did. False when the parent is no longer `parent` or a layer
+// that every kernel here has (seccomp, the dumpable flag) failed: the host
+// must then exit.
 bool LockDownScriptHost(pid_t parent);
 
 // One line per layer, as LockDownScriptHost left them: "name: state".
