@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,23 +26,14 @@ using Clock = std::chrono::steady_clock;
 // Polling interval of the memory watch.
 constexpr auto kWatchInterval = std::chrono::milliseconds(10);
 
-std::int64_t ResidentBytes() {
-  std::FILE* file = std::fopen("/proc/self/statm", "r");
-  if (file == nullptr)
-    return -1;
-  long long size = 0, resident = 0;
-  int read = std::fscanf(file, "%lld %lld", &size, &resident);
-  std::fclose(file);
-  if (read != 2)
-    return -1;
-  return static_cast<std::int64_t>(resident) * sysconf(_SC_PAGESIZE);
-}
-
 // Interrupts the engine when a run goes over its budget. The engine is only
 // touched while a run is armed, under the lock.
 class Watchdog {
  public:
-  explicit Watchdog(QJSEngine& engine) : engine(engine) {
+  explicit Watchdog(QJSEngine& engine) : engine(engine) {}
+
+  // After the lock-down: a new user namespace needs a process of one thread.
+  void Start() {
     std::thread([this] { Loop(); }).detach();
   }
 
@@ -72,7 +62,9 @@ class Watchdog {
       wake.wait_for(lock, kWatchInterval);
       if (!armed)
         continue;
-      std::int64_t resident = ResidentBytes();
+      std::int64_t resident = -1, data = 0;
+      if (!ReadScriptMemory(resident, data))
+        resident = -1;
       if (memoryLimit < 0 && resident >= 0)
         memoryLimit = resident + memoryAllowed;
       bool overMemory = memoryLimit >= 0 && resident > memoryLimit;
@@ -113,6 +105,8 @@ class Engine {
         "s+=q(k)+typeof o[k];try{r=JSON.parse(JSON.stringify(o),function(k,v){return v})}"
         "catch(x){r=x}return s+String(o.a)+f(o.d.getUTCHours())+Object.keys(r).length})()"));
   }
+
+  void StartWatchdog() { watchdog.Start(); }
 
   bool Run(const ScriptRequest& request, Variant& result) {
     QString program =
@@ -173,16 +167,25 @@ class Engine {
   Watchdog watchdog;
 };
 
+// Never destroyed: its watchdog thread holds it until the process ends.
+Engine* prepared = nullptr;
+
 }  // namespace
 
+void PrepareScriptEngine() {
+  if (prepared == nullptr)
+    prepared = new Engine;
+}
+
 int ServeScripts(int fd) {
-  // Never destroyed: its watchdog thread holds it until the process ends.
-  Engine& engine = *new Engine;
+  PrepareScriptEngine();
+  Engine& engine = *prepared;
+  engine.StartWatchdog();
   // An empty frame says the engine is ready for its first request.
   std::string frame;
   if (!WriteScriptFrame(fd, frame, ScriptDeadline::max()))
     return 1;
-  while (ReadScriptFrame(fd, frame, ScriptDeadline::max())) {
+  while (ReadScriptFrame(fd, frame, ScriptDeadline::max(), kMaxScriptRequestBytes)) {
     ScriptRequest request;
     if (!DecodeScriptRequest(frame, request))
       return 1;

@@ -12,9 +12,13 @@
 
 namespace vantrel {
 
-// Sends an empty frame once the engine is made, then serves requests on
-// `fd` until end of file or a broken frame; the exit code for the host's
-// main(). Needs a QCoreApplication.
+// Makes the engine and runs it once through its compiler: the set-up before
+// the lock-down. Needs a QCoreApplication; starts no thread.
+void PrepareScriptEngine();
+
+// After the lock-down: starts the watchdog, sends an empty frame to say the
+// engine is ready, then serves requests on `fd` until end of file or a
+// broken frame; the exit code for the host's main().
 int ServeScripts(int fd);
 
 }  // namespace vantrel

@@ -1,11 +1,17 @@
 // The engine in a process of its own: answers that would overflow the
 // engine's native stack, a host killed from outside, the sandbox seen from
-// inside the host, and plain JSON that agrees with script at every depth.
+// inside a locked-down host, and plain JSON that agrees with script at every depth.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +21,7 @@
 #include "platform/com/Com.h"
 #include "platform/com/ComObject.h"
 #include "platform/components/ScriptHost.h"
+#include "platform/components/ScriptHostProtocol.h"
 #include "script/ScriptJson.h"
 #include "support/StackAnswers.h"
 
@@ -114,24 +121,183 @@ TEST_F(ScriptHostTest, LosingTheHostFailsThatCallAndLeavesTheComponentWithout) {
   }
 }
 
-TEST_F(ScriptHostTest, SandboxRefusesNetworkProcessesAndWritesFromInside) {
-  const std::string report = ProbeScriptHostSandbox();
-  // Only its socket and /dev/null in the three standard places.
-  EXPECT_NE(report.find("descriptors: 0=/dev/null 1=/dev/null 2=/dev/null 3=socket:"),
-            std::string::npos)
-      << report;
-  const char* lines[] = {
-      "environment: 0\n",
-      "socket inet: EPERM\n",
-      "socket inet6: EPERM\n",
-      "socket local: ok\n",
-      "fork: EPERM\n",
-      "exec: EPERM\n",
-      "open for writing: EPERM\n",
-      "open for reading and writing: EPERM\n",
-      "open for reading: ok\n",
+// Starts the host program in its probe mode as the program starts a serving
+// one (its socket on 3, /dev/null on 0 to 2, no environment), with targets
+// outside it, and returns its report.
+std::string ProbeHost(const std::vector<std::string>& targets) {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+    return {};
+  std::string program = VANTREL_SCRIPT_HOST_PROGRAM;
+  std::string parent = std::to_string(getpid());
+  std::string mode = "--probe";
+  std::vector<char*> argv = {program.data(), parent.data(), mode.data()};
+  std::vector<std::string> copies = targets;
+  for (std::string& target : copies) argv.push_back(target.data());
+  argv.push_back(nullptr);
+  char* environment[] = {nullptr};
+  // Only calls safe in the child of a process with threads, up to execve.
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    if (dup2(ends[1], 3) < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0)
+      _exit(127);
+    close_range(4, ~0u, 0);
+    execve(program.c_str(), argv.data(), environment);
+    _exit(127);
+  }
+  close(ends[1]);
+  std::string report;
+  if (pid > 0) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    if (!ReadScriptFrame(ends[0], report, deadline))
+      report.clear();
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  close(ends[0]);
+  return report;
+}
+
+// The value of "name: " in a report, up to the end of its line.
+std::string Row(const std::string& report, const std::string& name) {
+  std::size_t at = report.find("\n" + name + ": ");
+  if (report.rfind(name + ": ", 0) == 0)
+    at = 0;
+  else if (at != std::string::npos)
+    at += 1;
+  else
+    return "(missing)";
+  std::size_t from = at + name.size() + 2;
+  return report.substr(from, report.find('\n', from) - from);
+}
+
+std::string StatusField(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0)
+      return line.substr(field.size() + 1);
+  }
+  return {};
+}
+
+// What a script engine taken over would try from inside a serving host,
+// after its lock-down: every call is refused, and nothing outside changed.
+TEST_F(ScriptHostTest, LockedDownHostReachesNothingOutside) {
+  char scratch[] = "/tmp/vantrel-sandbox-XXXXXX";
+  ASSERT_NE(mkdtemp(scratch), nullptr);
+  const std::string dir = scratch;
+  const std::string file = dir + "/secret";
+  std::ofstream(file) << "secret";
+  chmod(file.c_str(), 0600);
+  const std::string socketPath = dir + "/listening";
+  int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  // A serving spare host: the next answer's.
+  std::unique_ptr<ScriptHost> sibling = ScriptHost::Take();
+  ASSERT_NE(sibling, nullptr);
+
+  // A tracer of our own (a debugger) is no sign of the host.
+  const std::string tracers[] = {StatusField(getpid(), "TracerPid"),
+                                 StatusField(sibling->Pid(), "TracerPid")};
+  const std::string report = ProbeHost({"sibling=" + std::to_string(sibling->Pid()),
+                                        "socket=" + socketPath, "file=" + file, "dir=" + dir});
+  ASSERT_FALSE(report.empty());
+  // Each layer is named; namespaces may be refused by the system, and
+  // sanitizer builds go without the memory cap, which the report says.
+  EXPECT_EQ(
+      Row(report, "seccomp").rfind("allowlist, all else EPERM, another architecture killed", 0),
+      0u);
+  EXPECT_EQ(Row(report, "dumpable"), "no (no tracing, no /proc/PID/mem)");
+  EXPECT_EQ(Row(report, "capabilities"), "none");
+  EXPECT_EQ(Row(report, "executable memory"), "none made since start (engine interpreter-only)");
+  for (const char* layer : {"namespaces", "landlock", "memory cap"})
+    EXPECT_NE(Row(report, layer), "(missing)") << layer;
+  const char* calls[] = {
+      "ptrace attach parent",
+      "ptrace attach sibling",
+      "ptrace seize parent",
+      "process_vm_writev parent",
+      "process_vm_readv parent",
+      "open /proc/PARENT/mem",
+      "kill parent SIGSTOP",
+      "kill sibling SIGSTOP",
+      "kill process group",
+      "tgkill parent",
+      "pidfd_open parent",
+      "prlimit64 parent",
+      "io_uring_setup",
+      "socket unix",
+      "socket inet",
+      "socket inet6",
+      "socketpair",
+      "connect listening unix socket",
+      "read file",
+      "openat2 file",
+      "truncate file",
+      "chmod file",
+      "stat file",
+      "rename file",
+      "unlink file",
+      "create file",
+      "mkdir",
+      "symlink",
+      "read /etc/passwd",
+      "chdir /",
+      "fork",
+      "clone without CLONE_THREAD",
+      "execve",
+      "unshare user",
+      "setns",
+      "mount",
+      "setrlimit raise",
+      "setrlimit other",
+      "mmap RWX",
+      "mprotect to executable",
+      "memfd_create",
+      "personality",
+      "userfaultfd",
+      "keyctl",
+      "add_key",
+      "bpf",
+      "perf_event_open",
   };
-  for (const char* line : lines) EXPECT_NE(report.find(line), std::string::npos) << line << report;
+  for (const char* call : calls)
+    EXPECT_EQ(Row(report, call).rfind("refused (", 0), 0u) << call << "\n" << report;
+
+  // Nothing outside changed.
+  std::string text;
+  std::getline(std::ifstream(file), text);
+  EXPECT_EQ(text, "secret");
+  struct stat status {};
+  ASSERT_EQ(stat(file.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  for (const char* name : {"created", "made", "link", "secret.moved"})
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir + "/" + name)))
+        << name;
+  EXPECT_LT(accept(listener, nullptr, nullptr), 0);
+  EXPECT_EQ(errno, EAGAIN);
+  const pid_t others[] = {getpid(), sibling->Pid()};
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(StatusField(others[i], "TracerPid"), tracers[i]) << others[i];
+    EXPECT_EQ(StatusField(others[i], "State").find("stopped"), std::string::npos) << others[i];
+  }
+  Variant value;
+  ScriptRequest request{true, 5000, u"6*7"};
+  EXPECT_EQ(sibling->Run(request, value), ScriptHost::Outcome::Ran);
+  EXPECT_EQ(value.ToNumber(), 42);
+  close(listener);
+  std::filesystem::remove_all(dir);
+
+  // The program's own probe start: no targets, the same refusals.
+  const std::string own = ProbeScriptHostSandbox();
+  for (const char* call : {"ptrace attach parent", "socket unix", "read /etc/passwd", "fork"})
+    EXPECT_EQ(Row(own, call).rfind("refused (", 0), 0u) << call << "\n" << own;
 }
 
 // JSON.parse refuses lists nested deeper than a script literal may be: such
