@@ -18,6 +18,13 @@ Variant Variant::MakeNull() {
   return v;
 }
 
+Variant Variant::BorrowBytes(const ByteSet& bytes) {
+  Variant v;
+  v.type_ = Type::Bytes;
+  v.bytes_ = std::shared_ptr<ByteSet>(std::shared_ptr<ByteSet>(), const_cast<ByteSet*>(&bytes));
+  return v;
+}
+
 Variant Variant::FromText(const TextValue& gbk) {
   return Variant(GbkToWide(gbk));
 }
@@ -122,6 +129,12 @@ std::shared_ptr<const std::u16string> Variant::SharedWide() const {
   return std::make_shared<const std::u16string>(ToWide());
 }
 
+std::u16string Variant::TakeWide() && {
+  if (type_ != Type::String || string_.use_count() != 1)
+    return ToWide();
+  return std::move(*string_);
+}
+
 const ByteSet& Variant::Bytes() const {
   static const ByteSet kNone;
   return bytes_ ? *bytes_ : kNone;
@@ -130,7 +143,7 @@ const ByteSet& Variant::Bytes() const {
 ByteSet Variant::TakeBytes() && {
   if (!bytes_)
     return ByteSet();
-  if (bytes_.use_count() > 1)
+  if (bytes_.use_count() != 1)  // shared, or borrowed
     return *bytes_;
   return std::move(*bytes_);
 }
