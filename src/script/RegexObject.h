@@ -11,6 +11,9 @@
 // an object is created, used and destroyed on one thread.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+
 #include "platform/com/ComObject.h"
 #include "platform/com/Variant.h"
 #include "text/TextTypes.h"
@@ -52,11 +55,26 @@ class RegexObject {
 
  private:
   RegexObject(const RegexObject& other);
+  // The match and its groups, kept while reads stay on one match.
+  void ForgetMatch() const;
+  const ComObject& MatchAt(int matchIndex) const;
+  const ComObject& SubMatchesAt(int matchIndex) const;
   int PositionOf(const ComObject& match, const TextValue& text) const;
 
   ComObject regExp;
   ComObject matches;
   Variant subject;  // the searched text as UTF-16; empty before the first search
+
+  mutable int matchIndex_ = 0;  // of match_; 0 for none
+  mutable ComObject match_;
+  mutable ComObject subMatches_;
+  // For positions: the subject back in GBK, made at the first need, the
+  // characters it holds, and how many GBK bytes the first `prefixChars_`
+  // characters take.
+  mutable std::optional<TextValue> subjectGbk_;
+  mutable std::size_t subjectChars_ = 0;
+  mutable std::size_t prefixChars_ = 0;
+  mutable std::size_t prefixBytes_ = 0;
 };
 
 }  // namespace vantrel

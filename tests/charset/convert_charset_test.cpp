@@ -111,6 +111,48 @@ TEST(ConvertCharset, UnknownCharsetNames) {
   EXPECT_EQ(ConvertCharset(ByteSet{0x41, 0x00, 0x42, 0x00}, from, to), Bytes("AB"));
 }
 
+// Large data converts a piece at a time: the result must be the whole's.
+// Each unit starts and ends in ASCII, so its own conversion is its share of
+// the whole; units hold surrogate pairs, marks inside the text, invalid
+// bytes and characters GBK lacks, and a NUL ends the whole text.
+TEST(ConvertCharset, LargeDataConvertsAsTheWhole) {
+  const ByteSet utf8Unit = Bytes("ab\uFEFF快递\U0001F600a\xFF\xE4\xB8 z\xE0\xB8\x81\u00E9\u2026yz");
+  const ByteSet utf16Unit = {'a',  0,    0xFF, 0xFE, 0x3D, 0xD8, 0x00,
+                             0xDE, 0x2D, 0x4E, 0x00, 0xDC, 'z',  0};
+  const ByteSet gbkUnit = {'a', 'b', 0xD6, 0xD0, 0x81, 0x20, 0xFF, 0xB0, 0xA1, 'y', 'z'};
+  const struct {
+    const char* from;
+    const char* to;
+    const ByteSet& unit;
+    int mark;
+  } cases[] = {
+      {"UTF-8", "GBK", utf8Unit, 0},      {"UTF-8", "unicode", utf8Unit, 2},
+      {"unicode", "UTF-8", utf16Unit, 3}, {"utf-16be", "GBK", utf16Unit, 0},
+      {"GBK", "UTF-8", gbkUnit, 3},       {"big5", "gb2312", gbkUnit, 0},
+  };
+  for (const auto& c : cases) {
+    TextValue from = c.from;
+    TextValue to = c.to;
+    const ByteSet one = ConvertCharset(c.unit, from, to, c.mark);
+    ByteSet data;
+    ByteSet expected;
+    while (data.size() < 300 * 1024) {
+      data.insert(data.end(), c.unit.begin(), c.unit.end());
+      expected.insert(expected.end(), one.begin(), one.end());
+    }
+    EXPECT_EQ(ConvertCharset(data, from, to, c.mark), expected) << c.from << " to " << c.to;
+    const ByteSet marked = ConvertCharset(c.unit, from, to);
+    ByteSet whole(marked.begin(), marked.begin() + c.mark);
+    whole.insert(whole.end(), expected.begin(), expected.end());
+    EXPECT_EQ(ConvertCharset(data, from, to), whole) << c.from << " to " << c.to;
+  }
+  ByteSet ended(200 * 1024, 'x');
+  ended[150 * 1024] = 0;
+  TextValue from = "UTF-8";
+  TextValue to = "GBK";
+  EXPECT_EQ(ConvertCharset(ended, from, to), ByteSet(150 * 1024, 'x'));
+}
+
 TEST(ConvertCharset, ComCountIsBackOnEveryPath) {
   auto run = std::async(std::launch::async, [] {
     std::vector<int> counts{ComNestingCount()};

@@ -12,9 +12,27 @@ namespace vantrel {
 Variant::Variant(std::shared_ptr<Dispatch> object)
     : type_(object ? Type::Object : Type::Empty), object_(std::move(object)) {}
 
+Variant::Variant(std::u16string value)
+    : type_(Type::String),
+      string_(std::make_shared<std::u16string>(std::move(value))),
+      text_(*string_) {}
+
+Variant::Variant(std::shared_ptr<const std::u16string> whole, std::size_t offset,
+                 std::size_t length)
+    : type_(Type::String), string_(std::move(whole)), sliced_(true) {
+  text_ = std::u16string_view(*string_).substr(offset, length);
+}
+
 Variant Variant::MakeNull() {
   Variant v;
   v.type_ = Type::Null;
+  return v;
+}
+
+Variant Variant::BorrowBytes(const ByteSet& bytes) {
+  Variant v;
+  v.type_ = Type::Bytes;
+  v.bytes_ = std::shared_ptr<ByteSet>(std::shared_ptr<ByteSet>(), const_cast<ByteSet*>(&bytes));
   return v;
 }
 
@@ -48,7 +66,7 @@ std::string NumberText(double value) {
 // Reads the whole text as a decimal number with optional blanks around it.
 // strtod alone would also take hexadecimal, "inf" and "nan", which automation
 // does not.
-bool ParseNumber(const std::u16string& text, double* value) {
+bool ParseNumber(std::u16string_view text, double* value) {
   std::string ascii;
   for (char16_t c : text) {
     if (c > 0x7F)
@@ -108,7 +126,7 @@ std::u16string Variant::ToWide() const {
     case Type::Double:
       return Widen(NumberText(number_));
     case Type::String:
-      return *string_;
+      return std::u16string(text_);
     case Type::Object:
       return DefaultValue(object_).ToWide();
     default:
@@ -117,9 +135,18 @@ std::u16string Variant::ToWide() const {
 }
 
 std::shared_ptr<const std::u16string> Variant::SharedWide() const {
-  if (type_ == Type::String)
+  if (type_ == Type::String && !sliced_)
     return string_;
   return std::make_shared<const std::u16string>(ToWide());
+}
+
+std::u16string Variant::TakeWide() && {
+  if (type_ != Type::String || sliced_ || string_.use_count() != 1)
+    return ToWide();
+  // Unsliced strings are the variant's own, made changeable.
+  std::u16string taken = std::move(const_cast<std::u16string&>(*string_));
+  text_ = std::u16string_view();
+  return taken;
 }
 
 const ByteSet& Variant::Bytes() const {
@@ -130,24 +157,20 @@ const ByteSet& Variant::Bytes() const {
 ByteSet Variant::TakeBytes() && {
   if (!bytes_)
     return ByteSet();
-  if (bytes_.use_count() > 1)
+  if (bytes_.use_count() != 1)  // shared, or borrowed
     return *bytes_;
   return std::move(*bytes_);
 }
 
 TextValue Variant::ToText() const {
-  std::shared_ptr<const std::u16string> wide = SharedWide();
+  const std::u16string wide = type_ == Type::String ? std::u16string() : ToWide();
   // Most texts read back are ASCII: those need no converter.
-  TextValue narrow;
-  narrow.reserve(wide->size());
-  for (char16_t c : *wide) {
-    if (c == 0)
-      return narrow;
-    if (c >= 0x80)
-      return WideToGbk(*wide);
-    narrow.push_back(static_cast<char>(c));
-  }
-  return narrow;
+  std::u16string_view text = type_ == Type::String ? text_ : wide;
+  std::size_t ascii = 0;
+  while (ascii < text.size() && text[ascii] != 0 && text[ascii] < 0x80) ++ascii;
+  if (ascii < text.size() && text[ascii] != 0)
+    return WideToGbk(text);
+  return TextValue(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(ascii));
 }
 
 double Variant::ToNumber() const {
@@ -158,7 +181,7 @@ double Variant::ToNumber() const {
       return number_;
     case Type::String: {
       double v = 0;
-      return ParseNumber(*string_, &v) ? v : 0;
+      return ParseNumber(text_, &v) ? v : 0;
     }
     case Type::Object:
       return DefaultValue(object_).ToNumber();
@@ -174,12 +197,12 @@ bool Variant::ToBool() const {
     case Type::Double:
       return number_ != 0 && !std::isnan(number_);
     case Type::String: {
-      if (SameName(*string_, u"true"))
+      if (SameName(text_, u"true"))
         return true;
-      if (SameName(*string_, u"false"))
+      if (SameName(text_, u"false"))
         return false;
       double v = 0;
-      return ParseNumber(*string_, &v) && v != 0;
+      return ParseNumber(text_, &v) && v != 0;
     }
     case Type::Object:
       return DefaultValue(object_).ToBool();

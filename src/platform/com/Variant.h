@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "text/TextTypes.h"
 
@@ -27,8 +28,9 @@ class Variant {
   Variant(bool value) : type_(Type::Bool), number_(value ? -1 : 0) {}
   Variant(int value) : type_(Type::Int), number_(value) {}
   Variant(double value) : type_(Type::Double), number_(value) {}
-  Variant(std::u16string value)
-      : type_(Type::String), string_(std::make_shared<const std::u16string>(std::move(value))) {}
+  Variant(std::u16string value);
+  // The `length` characters of `whole` from `offset` on, sharing it: no copy.
+  Variant(std::shared_ptr<const std::u16string> whole, std::size_t offset, std::size_t length);
   // Without it a literal would convert to bool.
   Variant(const char16_t* value) : Variant(std::u16string(value)) {}
   Variant(ByteSet value)
@@ -37,6 +39,9 @@ class Variant {
   Variant(const char*) = delete;  // say which: FromText (GBK) or a u16string
 
   static Variant MakeNull();
+  // A byte array that refers to `bytes` without a copy: the caller keeps them
+  // alive and unchanged while any copy of the variant lives.
+  static Variant BorrowBytes(const ByteSet& bytes);
   // A GBK text, carried as UTF-16.
   static Variant FromText(const TextValue& gbk);
 
@@ -47,6 +52,8 @@ class Variant {
   std::u16string ToWide() const;
   // ToWide without a copy for a string: copies of a Variant share its text.
   std::shared_ptr<const std::u16string> SharedWide() const;
+  // ToWide, the string moved out when no other copy shares it.
+  std::u16string TakeWide() &&;
   // GBK, up to the first NUL character.
   TextValue ToText() const;
   double ToNumber() const;
@@ -60,8 +67,14 @@ class Variant {
  private:
   Type type_ = Type::Empty;
   double number_ = 0;
+  // A string's characters, and what holds them: a string of the variant's
+  // own (which is never changed while shared) unless sliced_.
   std::shared_ptr<const std::u16string> string_;
-  std::shared_ptr<ByteSet> bytes_;  // never changed once made: copies share it
+  std::u16string_view text_;
+  bool sliced_ = false;
+  // Never changed once made: copies share it. Borrowed bytes have no owner
+  // here (a use count of 0).
+  std::shared_ptr<ByteSet> bytes_;
   std::shared_ptr<Dispatch> object_;
 };
 

@@ -45,7 +45,7 @@ struct MatchSet {
     const std::uint32_t* p = Pair(match, group);
     if (p[0] == kUnset)
       return Variant();
-    return Variant(subject->substr(p[0], p[1] - p[0]));
+    return Variant(subject, p[0], p[1] - p[0]);
   }
 };
 
@@ -98,6 +98,12 @@ class Match : public Dispatch, public std::enable_shared_from_this<Match> {
   Match(std::shared_ptr<const MatchSet> set, std::size_t match)
       : set_(std::move(set)), match_(match), subMatches_(*set_, match) {}
 
+  // Points the object at another match of its set; for one nobody else holds.
+  void MoveTo(std::size_t match) {
+    match_ = match;
+    subMatches_ = SubMatches(*set_, match);
+  }
+
   bool Invoke(std::u16string_view name, DispatchKind kind, std::span<const Variant> args,
               Variant& result) override {
     if (!Read(kind, args))
@@ -139,7 +145,13 @@ class MatchCollection : public Dispatch {
       std::optional<std::size_t> i = ItemIndex(args, set_->Count());
       if (!i)
         return false;
-      result = Variant(std::shared_ptr<Dispatch>(std::make_shared<Match>(set_, *i)));
+      // The match given last is given again, re-aimed, when its caller has
+      // let it go: reading every match one by one allocates nothing.
+      if (last_ && last_.use_count() == 1)
+        last_->MoveTo(*i);
+      else
+        last_ = std::make_shared<Match>(set_, *i);
+      result = Variant(std::shared_ptr<Dispatch>(last_));
       return true;
     }
     return false;
@@ -147,6 +159,7 @@ class MatchCollection : public Dispatch {
 
  private:
   std::shared_ptr<const MatchSet> set_;
+  std::shared_ptr<Match> last_;
 };
 
 bool IsHighSurrogate(char16_t c) {

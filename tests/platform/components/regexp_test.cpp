@@ -132,6 +132,13 @@ TEST_F(RegExpTest, MatchAndSubMatches) {
   EXPECT_FALSE(matches.Get()->Invoke(u"Item", DispatchKind::Call, index, out));
   index[0] = Variant(3);
   EXPECT_FALSE(groups.Get()->Invoke(u"Item", DispatchKind::Call, index, out));
+
+  // A match or its groups still held stay on their match while others are read.
+  ComObject held = matches.CallObject("Item", {Variant(0)});
+  ComObject heldGroups = matches.CallObject("Item", {Variant(0)}).CallObject("SubMatches");
+  EXPECT_EQ(matches.CallObject("Item", {Variant(1)}).CallText("Value"), "3x-b");
+  EXPECT_EQ(held.CallText("Value"), "12-a");
+  EXPECT_EQ(heldGroups.CallText("Item", {Variant(0)}), "12");
 }
 
 TEST_F(RegExpTest, GlobalFalseFindsOneAndPropertiesReadBack) {

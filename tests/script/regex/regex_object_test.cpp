@@ -183,6 +183,8 @@ TEST(RegexObject, PositionIsTheByteOffsetInTheGbkSubject) {
   EXPECT_EQ(position, 7);
   EXPECT_EQ(regex.GetMatchText(2, &position), GbkFromUtf8("c中"));
   EXPECT_EQ(position, 10);
+  EXPECT_EQ(regex.GetSubMatch(1, 1, &position), GbkFromUtf8("中"));  // back to an earlier match
+  EXPECT_EQ(position, 7);
   regex.GetSubMatch(1, 2, &position);  // the group took no part
   EXPECT_EQ(position, -2);
   regex.GetMatchText(3, &position);
