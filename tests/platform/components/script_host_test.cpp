@@ -1,8 +1,10 @@
 // The engine in a process of its own: answers that would overflow the
-// engine's native stack, a host killed from outside, the sandbox seen from
-// inside the host, and plain JSON that agrees with script at every depth.
+// engine's native stack, a host killed from outside, hosts that speak the
+// protocol to harm the program, the sandbox seen from inside the host, and
+// plain JSON that agrees with script at every depth.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -111,6 +113,74 @@ TEST_F(ScriptHostTest, LosingTheHostFailsThatCallAndLeavesTheComponentWithout) {
     ASSERT_TRUE(fresh.Create("MSScriptControl.ScriptControl"));
     ASSERT_TRUE(fresh.Put("Language", Variant::FromText("JavaScript")));
     EXPECT_EQ(fresh.CallText("Eval", {Variant::FromText("typeof g")}), "undefined");
+  }
+}
+
+std::int64_t PeakResidentBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
+}
+
+// A host taken over by an answer: each is lost within the component's one
+// budget (1 s asked, plus the grace period once), what it claims to send
+// costs the program no memory, and the next component works.
+TEST_F(ScriptHostTest, AHostileHostIsLostWithinTheComponentsBudget) {
+  constexpr int kBudgetMs = 1000;
+  const auto objectBudget = std::chrono::milliseconds(kBudgetMs + kScriptGraceMs);
+  struct Case {
+    const char* behaviour;
+    int mostCallsRun;  // of ten calls, before the host is lost
+    bool atOnce;       // lost as soon as it breaks the protocol
+  };
+  const Case cases[] = {
+      // Each call inside its own budget, but together past the object's.
+      {"slow:900", 3, false},
+      {"huge", 0, true},
+      {"claim", 0, false},
+      {"garbage", 0, true},
+      // A value sent back for code that asked for none.
+      {"value", 0, true},
+      {"stop", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    ScriptHost::UseProgramForTests(VANTREL_FAKE_SCRIPT_HOST, c.behaviour);
+    ComObject engine;
+    ASSERT_TRUE(engine.Create("MSScriptControl.ScriptControl"));
+    ASSERT_TRUE(engine.Put("Language", Variant::FromText("JavaScript")));
+    ASSERT_TRUE(engine.Put("Timeout", Variant(kBudgetMs)));
+    const std::int64_t peakBefore = PeakResidentBytes();
+    int run = 0;
+    bool lost = false;
+    std::chrono::steady_clock::duration lostAfter{};
+    const auto start = std::chrono::steady_clock::now();
+    for (int call = 0; call < 10 && !lost; ++call) {
+      Variant result;
+      Variant code = Variant::FromText(call % 2 == 0 ? "var a=1" : "a");
+      const auto callStart = std::chrono::steady_clock::now();
+      if (engine.Get()->Invoke(call % 2 == 0 ? u"AddCode" : u"Eval", DispatchKind::Call,
+                               std::span(&code, 1), result)) {
+        ++run;
+      } else {
+        lost = true;
+        lostAfter = std::chrono::steady_clock::now() - (c.atOnce ? callStart : start);
+      }
+    }
+    ASSERT_TRUE(lost);
+    EXPECT_LE(run, c.mostCallsRun);
+    EXPECT_LT(lostAfter, c.atOnce ? std::chrono::milliseconds(500)
+                                  : objectBudget + std::chrono::milliseconds(700));
+    EXPECT_LT(PeakResidentBytes() - peakBefore, std::int64_t{64} << 20);
+    // The host is gone: the component fails at once from now on.
+    const auto after = std::chrono::steady_clock::now();
+    EXPECT_TRUE(engine.Call("Eval", {Variant::FromText("1")}).IsEmpty());
+    EXPECT_LT(std::chrono::steady_clock::now() - after, std::chrono::milliseconds(100));
+
+    ScriptHost::UseProgramForTests({}, {});
+    ScriptJson next;
+    EXPECT_TRUE(next.Parse("{\"next\":1}"));
+    EXPECT_EQ(next.ToJson(), "{\"next\":1}");
   }
 }
 
