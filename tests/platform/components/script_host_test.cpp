@@ -48,10 +48,10 @@ TEST_F(ScriptHostTest, AnswersThatOverflowTheEngineFailAndTheProgramGoesOn) {
   EXPECT_EQ(bystander.ToJson(), "{\"kept\":1}");
 }
 
-// Children of this process that are running, not waiting: the host of a
-// busy call, never an idle spare.
-std::vector<pid_t> BusyHosts() {
-  std::vector<pid_t> busy;
+// Children of this process that are script hosts; only those running, not
+// waiting, when `busy` (the host of a busy call, never an idle spare).
+std::vector<pid_t> Hosts(bool busy) {
+  std::vector<pid_t> hosts;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos)
@@ -65,10 +65,21 @@ std::vector<pid_t> BusyHosts() {
     char state = 0;
     int parent = 0;
     if (std::sscanf(line.c_str() + end + 1, " %c %d", &state, &parent) == 2 && parent == getpid() &&
-        state == 'R')
-      busy.push_back(std::stoi(name));
+        state != 'Z' && (!busy || state == 'R'))
+      hosts.push_back(std::stoi(name));
   }
-  return busy;
+  return hosts;
+}
+
+// Objects that are made but not used take no engine process; their first
+// use does.
+TEST_F(ScriptHostTest, AnObjectTakesItsEngineWhenFirstUsed) {
+  std::vector<ScriptJson> objects(8);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LE(Hosts(false).size(), 1u);  // the spare
+  for (ScriptJson& json : objects) EXPECT_TRUE(json.Parse("{\"a\":[1]}"));
+  for (ScriptJson& json : objects) EXPECT_EQ(json.ToJson(), "{\"a\":[1]}");
+  EXPECT_GE(Hosts(false).size(), objects.size());
 }
 
 // A host killed from outside mid-call, and one stopped, which never answers:
@@ -91,7 +102,7 @@ TEST_F(ScriptHostTest, LosingTheHostFailsThatCallAndLeavesTheComponentWithout) {
 
     std::thread killer([signal = c.signal] {
       for (int i = 0; i < 500; ++i) {
-        std::vector<pid_t> busy = BusyHosts();
+        std::vector<pid_t> busy = Hosts(true);
         if (busy.size() == 1) {
           kill(busy[0], signal);
           return;
