@@ -1,9 +1,12 @@
 // The script-engine JSON object against nlohmann::json: engine set-up per
-// object, and Parse then ToJson of a 10 MB trace answer against parse then
-// dump of the same answer. Prints one Markdown section.
+// object (and, back to back, against a bare engine made in this process),
+// and Parse then ToJson of a 10 MB trace answer against parse then dump of
+// the same answer. Prints one Markdown section.
 #include <sys/resource.h>
 
 #include <QCoreApplication>
+#include <QJSEngine>
+#include <QString>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/com/Com.h"
 #include "script/ScriptJson.h"
+#include "script/loader.h"
 
 #include "Timing.h"
 
@@ -66,14 +70,17 @@ int main(int argc, char** argv) {
 
   std::printf("## Script-engine JSON object\n\n");
   std::printf(
-      "Set-up of one ScriptJson (engine, loader script, empty document; construction and\n"
-      "destruction) against nlohmann::json parsing \"{}\"; Parse then ToJson of a 10 MB trace\n"
+      "Set-up of one ScriptJson (construction, its first use, ToJson of the empty document,\n"
+      "which sets up the engine, loader script and document, and destruction) against\n"
+      "nlohmann::json parsing \"{}\"; Parse then ToJson of a 10 MB trace\n"
       "answer (GBK in, GBK out) against nlohmann::json parse then dump of the same answer in\n"
       "UTF-8, the two taking turns run by run. The engine runs in a script host process; a\n"
       "spare host is started ahead of demand, so set-up is measured with a pause between\n"
       "objects in which the spare gets ready (as between queries), and once back to back,\n"
-      "where each object waits for a host to start. Times in ms, median of runs; CPU rows:\n"
-      "CPU time of the program and its script hosts (their starts included) per run.\n\n");
+      "where each object waits for a host to start; the back-to-back row's peer is a bare\n"
+      "QJSEngine made in this process, given the same loader script and document and\n"
+      "serialising it. Times in ms, median of runs; CPU rows: CPU time of the program and\n"
+      "its script hosts (their starts included) per run.\n\n");
   std::printf("| case | Vantrel | nlohmann::json | ratio |\n|---|---|---|---|\n");
 
   // Untimed: the pause in which the spare host gets ready.
@@ -82,7 +89,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 30; ++i) {
     pause();
     double cpuStart = ThreadCpuMs();
-    setups.push_back(MedianMs(1, [] { ScriptJson json; }));
+    setups.push_back(MedianMs(1, [] { ScriptJson().ToJson(); }));
     cpu.push_back(ThreadCpuMs() - cpuStart);
   }
   double setup = Median(setups);
@@ -91,8 +98,19 @@ int main(int argc, char** argv) {
               setup / peerSetup);
   // On a busy machine wall time includes waiting for a core; CPU time does not.
   std::printf("| set-up per object, CPU time of the thread | %.2f | | |\n", Median(cpu));
-  double backToBack = MedianMs(30, [] { ScriptJson json; });
-  std::printf("| set-up per object, back to back | %.2f | | |\n", backToBack);
+  double backToBack = MedianMs(40, [] { ScriptJson().ToJson(); });
+  const QString loader =
+      QString::fromUtf8(LoaderScript().data(), static_cast<qsizetype>(LoaderScript().size()));
+  double bareEngine = MedianMs(40, [&loader] {
+    QJSEngine engine;
+    engine.evaluate(loader);
+    engine.evaluate(QStringLiteral("var da={}"));
+    engine.evaluate(QStringLiteral("JSON.stringify(da)"));
+  });
+  std::printf(
+      "| set-up per object, 40 back to back (peer: bare engine in process) | %.2f | %.2f | %.1fx "
+      "|\n",
+      backToBack, bareEngine, backToBack / bareEngine);
   // CPU per object of the program and its hosts together, a host's start
   // included: what a busy machine cannot inflate. Ended hosts are reaped in
   // the pause.
@@ -106,7 +124,7 @@ int main(int argc, char** argv) {
     return (ProcessCpuMs() - start) / runs;
   };
   std::printf("| set-up per object, CPU time with its host | %.2f | | |\n",
-              cpuPerRun(10, [] { ScriptJson json; }));
+              cpuPerRun(10, [] { ScriptJson().ToJson(); }));
 
   const std::string utf8 = TraceAnswer(10u << 20);
   const TextValue gbk = GbkFromUtf8(utf8);

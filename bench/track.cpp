@@ -288,6 +288,18 @@ int main(int argc, char** argv) {
     PrintManyNumbers(setup);
     std::_Exit(0);
   }
+  if (argc == 3 && std::string(argv[1]) == "--query") {
+    // vantrel-track against curl + iconv on one number, taking turns run by
+    // run: on a busy machine the two see the same load.
+    std::vector<double> ours, peer;
+    for (int i = 0; i < 3 * kRuns; ++i) {
+      ours.push_back(TimeProcess(TrackArgs(setup, argv[2])));
+      peer.push_back(TimeProcess(PeerArgs(setup, argv[2])));
+    }
+    std::printf("%s, curl + iconv %s, ratio %s\n", Ms(Median(ours)).c_str(),
+                Ms(Median(peer)).c_str(), Ratio(Median(ours), Median(peer)).c_str());
+    std::_Exit(0);
+  }
   if (argc == 3 && std::string(argv[1]) == "--window") {
     // One query in the window, for looking at a single size.
     std::printf("%s\n", Ms(TimeInWindow(hosts, argv[2])).c_str());

@@ -56,9 +56,13 @@ ScriptJson::~ScriptJson() {
 ScriptJson::ScriptJson(ScriptJson&& other) noexcept
     : varName(std::move(other.varName)),
       engine(std::move(other.engine)),
-      enteredCom(other.enteredCom) {
+      enteredCom(other.enteredCom),
+      setUpDue(other.setUpDue),
+      dueDocument(std::move(other.dueDocument)),
+      untouched(other.untouched) {
   other.engine.Clear();
   other.enteredCom = false;
+  other.setUpDue = false;
 }
 
 ScriptJson& ScriptJson::operator=(ScriptJson&& other) noexcept {
@@ -70,13 +74,20 @@ ScriptJson& ScriptJson::operator=(ScriptJson&& other) noexcept {
   varName = std::move(other.varName);
   engine = std::move(other.engine);
   enteredCom = other.enteredCom;
+  setUpDue = other.setUpDue;
+  dueDocument = std::move(other.dueDocument);
+  untouched = other.untouched;
   other.engine.Clear();
   other.enteredCom = false;
+  other.setUpDue = false;
   return *this;
 }
 
 ScriptJson ScriptJson::Clone() const {
-  return ScriptJson(varName, engine);
+  // What the copy does to the shared engine, this object cannot see.
+  ScriptJson copy(varName, Engine());
+  untouched = false;
+  return copy;
 }
 
 void ScriptJson::Init() {
@@ -86,15 +97,30 @@ void ScriptJson::Init() {
     CoInitialize(nullptr);
     enteredCom = true;
   }
+  untouched = false;
+  setUpDue = false;
+  // The component takes its engine process at its first call, so the rest
+  // of the set-up waits for the object's first use.
   if (!engine.Create("MSScriptControl.ScriptControl"))
     return;
   engine.Put("Language", Variant::FromText("JavaScript"));
-  engine.CallNone("AddCode", {Variant::FromText(TextValue(LoaderScript()))});
-  Run("var " + varName + "={}");
+  setUpDue = true;
+  dueDocument = "{}";
+}
+
+const ComObject& ScriptJson::Engine() const {
+  if (setUpDue) {
+    setUpDue = false;
+    engine.CallNone("AddCode", {Variant::FromText(TextValue(LoaderScript()))});
+    engine.CallNone("Eval", {Variant::FromText("var " + varName + "=" + dueDocument)});
+    untouched = true;
+  }
+  return engine;
 }
 
 bool ScriptJson::Parse(const TextValue& text) {
-  if (!engine.IsEmpty()) {
+  // An engine that holds only its set-up is as new as a new one would be.
+  if (!engine.IsEmpty() && !setUpDue && !untouched) {
     engine.Clear();
     Init();
   }
@@ -102,14 +128,14 @@ bool ScriptJson::Parse(const TextValue& text) {
     return false;
   Run("var " + varName + "=null");
   if (IsPlainJsonContainer(text)) {
-    engine.CallNone("AddCode", {Variant::FromText("var " + varName + "=JSON.parse(" +
-                                                  ScriptStringLiteral(text) + ")")});
+    Engine().CallNone("AddCode", {Variant::FromText("var " + varName + "=JSON.parse(" +
+                                                    ScriptStringLiteral(text) + ")")});
   } else if (const std::string_view callee = JsonCallee(text);
              !callee.empty() && Eval("typeof " + TextValue(callee)) != "function") {
     // A callback the engine lacks, as in a JSONP answer: the call fails and
     // the document stays null.
   } else {
-    engine.CallNone("AddCode", {Variant::FromText("var " + varName + "=eval(" + text + ")")});
+    Engine().CallNone("AddCode", {Variant::FromText("var " + varName + "=eval(" + text + ")")});
   }
   const bool parsed = EvalBool("null !=" + varName);
   // An answer that ends the engine's process leaves no engine behind (a live
@@ -118,7 +144,7 @@ bool ScriptJson::Parse(const TextValue& text) {
   if (!parsed && Eval("typeof " + varName).empty()) {
     engine.Clear();
     Init();
-    Run("var " + varName + "=null");
+    dueDocument = "null";
   }
   return parsed;
 }
@@ -245,20 +271,30 @@ void ScriptJson::Clear() {
   Run(varName + "={}");
 }
 
+// Every script the object runs goes through these four; any of them may
+// change the engine's globals.
 TextValue ScriptJson::Eval(const TextValue& script) const {
-  return engine.CallText("Eval", {Variant::FromText(script)});
+  const ComObject& ready = Engine();
+  untouched = false;
+  return ready.CallText("Eval", {Variant::FromText(script)});
 }
 
 double ScriptJson::EvalNumber(const TextValue& script) const {
-  return engine.CallNumber("Eval", {Variant::FromText(script)});
+  const ComObject& ready = Engine();
+  untouched = false;
+  return ready.CallNumber("Eval", {Variant::FromText(script)});
 }
 
 bool ScriptJson::EvalBool(const TextValue& script) const {
-  return engine.CallBool("Eval", {Variant::FromText(script)});
+  const ComObject& ready = Engine();
+  untouched = false;
+  return ready.CallBool("Eval", {Variant::FromText(script)});
 }
 
 void ScriptJson::Run(const TextValue& script) const {
-  engine.CallNone("Eval", {Variant::FromText(script)});
+  const ComObject& ready = Engine();
+  untouched = false;
+  ready.CallNone("Eval", {Variant::FromText(script)});
 }
 
 ScriptJson ScriptJson::ObjectFromJson(const TextValue& json) const {

@@ -7,6 +7,11 @@
 // and gives an empty text, 0 or false. The network answer given to Parse is
 // run as script, inside the engine's sandbox and time budget.
 //
+// The engine is set up when the object is first used, not when it is made,
+// and a Parse on an engine that nothing but its set-up has touched uses it
+// as it is: an object costs no engine process until it is used, and one for
+// a Parse that follows its making. Nothing of this can be seen from outside.
+//
 // Each object enters COM once on its thread and leaves it on destruction.
 // A Clone shares the engine (and the document) and takes no part in the
 // COM count. Use an object only on the thread that made it.
@@ -38,7 +43,8 @@ class ScriptJson {
   ScriptJson& operator=(const ScriptJson&) = delete;
 
   ScriptJson Clone() const;
-  // Creates the engine, loads LoaderScript and sets the document to {}.
+  // Creates the engine; loading LoaderScript and setting the document to {}
+  // wait for the object's first use.
   void Init();
   // A new engine, then the text evaluated as script; true when the document
   // is neither null nor undefined. An answer that ends the engine's process
@@ -79,6 +85,8 @@ class ScriptJson {
   // For Clone: shares `engine` and does not enter COM.
   ScriptJson(const TextValue& varName, const ComObject& engine);
 
+  // The engine, set up first if it is due.
+  const ComObject& Engine() const;
   TextValue Eval(const TextValue& script) const;
   double EvalNumber(const TextValue& script) const;
   bool EvalBool(const TextValue& script) const;
@@ -93,6 +101,11 @@ class ScriptJson {
   TextValue varName;
   ComObject engine;
   bool enteredCom = false;
+  // The loader and this document are still to be given to `engine`.
+  mutable bool setUpDue = false;
+  TextValue dueDocument;
+  // `engine` holds only its set-up: a Parse needs no new one.
+  mutable bool untouched = false;
 };
 
 }  // namespace vantrel

@@ -11,8 +11,6 @@ namespace {
 
 class ScriptControl : public Dispatch {
  public:
-  explicit ScriptControl(std::unique_ptr<ScriptHost> host) : host(std::move(host)) {}
-
   bool Invoke(std::u16string_view name, DispatchKind kind, std::span<const Variant> args,
               Variant& result) override {
     if (SameName(name, u"Language"))
@@ -62,6 +60,10 @@ class ScriptControl : public Dispatch {
 
   bool Run(const Variant& code, Variant& result, bool wantValue) {
     result = Variant();
+    if (!taken) {
+      taken = true;
+      host = ScriptHost::Take();
+    }
     if (host == nullptr)
       return false;
     ScriptRequest request{wantValue, budgetMs, code.ToWide()};
@@ -71,6 +73,7 @@ class ScriptControl : public Dispatch {
     return outcome == ScriptHost::Outcome::Ran;
   }
 
+  bool taken = false;
   std::unique_ptr<ScriptHost> host;  // null once the engine process is lost
   std::u16string language;
   int budgetMs = kScriptBudgetMs;
@@ -79,10 +82,9 @@ class ScriptControl : public Dispatch {
 }  // namespace
 
 std::shared_ptr<Dispatch> CreateScriptControl() {
-  std::unique_ptr<ScriptHost> host = ScriptHost::Take();
-  if (host == nullptr)
+  if (!ScriptHost::Available())
     return nullptr;
-  return std::make_shared<ScriptControl>(std::move(host));
+  return std::make_shared<ScriptControl>();
 }
 
 }  // namespace vantrel

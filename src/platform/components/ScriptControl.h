@@ -18,36 +18,34 @@
 // runs in a process of its own (ScriptHost), so a script that overflows the
 // engine's native stack or crashes it costs that process, not the program.
 // Each call runs under a budget that grows with the size of its script text,
-// since compiling a large literal takes time and memory of its own:
-// kScriptBudgetMs plus kScriptBudgetMsPerMiB for each MiB of text (UTF-16),
-// and a growth of the engine process's resident memory of
-// kScriptMemoryCapBytes plus kScriptMemoryPerTextByte per byte of text. A
-// short answer thus gets 5 s and 512 MiB, a 10 MB answer about 20 s and
-// 1.6 GiB. A call over either fails and the engine stays usable. No text is
-// scanned beforehand: a list too long for the engine's stack ends its
-// process at once, no slower than a refusal would be.
+// since compiling a large literal takes time and memory of its own
+// (ScriptHostLimits.h): a short answer gets 5 s and 512 MiB, a 10 MB answer
+// about 20 s and 1.6 GiB. A call over either fails and the engine stays
+// usable. No text is scanned beforehand: a list too long for the engine's
+// stack ends its process at once, no slower than a refusal would be. All
+// calls of one component share one time budget, the largest Timeout plus
+// the text allowances plus one grace period: a component that has used it
+// up loses its engine.
 //
 // A call that loses the engine process (a crash, the memory cap of the
-// process, no answer within the budget and a grace period, a broken pipe)
+// process, no answer within the budget and a grace period, a broken pipe,
+// a reply that breaks the protocol or is larger than the call can make)
 // fails like a failed script, and the component stays without an engine:
 // every later AddCode and Eval fails too, since the globals that earlier
 // code made are gone. Make a new component to go on.
 //
-// Create, call and release a component on one thread. Creation fails when
-// no engine process can be started.
+// The engine process is taken at the first AddCode or Eval, so that making
+// a component costs no process until it is used. Create, call and release
+// a component on one thread. Creation fails when there is no engine program
+// to start; a start that fails later fails that call as a lost engine does.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
 #include "platform/com/Dispatch.h"
+#include "platform/components/ScriptHostLimits.h"
 
 namespace vantrel {
-
-inline constexpr int kScriptBudgetMs = 5000;
-inline constexpr int kScriptBudgetMsPerMiB = 800;
-inline constexpr std::int64_t kScriptMemoryCapBytes = std::int64_t{512} << 20;
-inline constexpr std::int64_t kScriptMemoryPerTextByte = 64;
 
 std::shared_ptr<Dispatch> CreateScriptControl();
 

@@ -17,19 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/components/ScriptControl.h"
-
 namespace vantrel {
 
 namespace {
 
 constexpr const char* kHostName = "vantrel-script-host";
-// How long past its own budget a host may take to answer before it is
-// ended: the engine checks its interrupt only now and then.
-constexpr int kGraceMs = 2000;
-// Hosts kept started ahead of demand: a JSON object takes one when it is
-// made and another when it parses, one right after the other.
-constexpr std::size_t kSpares = 2;
+// One is enough: a JSON object now uses one host, and one query one object.
+constexpr std::size_t kSpares = 1;
 // The longest a new host may take to make its engine.
 constexpr auto kStartLimit = std::chrono::seconds(30);
 
@@ -61,23 +55,41 @@ class ScriptHostLauncher {
     return *launcher;
   }
 
+  bool Available() {
+    std::lock_guard lock(mutex);
+    return !program.empty();
+  }
+
   std::unique_ptr<ScriptHost> Take() {
     std::unique_lock lock(mutex);
+    ++waiting;
     for (;;) {
+      // A spare found dead is reaped already: dropping it needs no lock.
       std::erase_if(spares, [](const std::unique_ptr<ScriptHost>& host) { return !host->Alive(); });
       if (!spares.empty()) {
         std::unique_ptr<ScriptHost> taken = std::move(spares.front());
         spares.pop_front();
+        --waiting;
+        taken->holdsRefill_ = true;
+        ++holds;
         changed.notify_all();
         return taken;
       }
       if (failed) {
         failed = false;
+        --waiting;
         return nullptr;
       }
       changed.notify_all();
       changed.wait(lock);
     }
+  }
+
+  // A taken spare's set-up is over: spares may be started again.
+  void Release() {
+    std::lock_guard lock(mutex);
+    --holds;
+    changed.notify_all();
   }
 
   // Waits for an ended host on the launcher's thread: the kernel's tearing
@@ -97,7 +109,7 @@ class ScriptHostLauncher {
     std::unique_ptr<ScriptHost> started;
     bool done = false;
     errands.push_back([&] {
-      std::unique_ptr<ScriptHost> host = ScriptHost::Start(mode);
+      std::unique_ptr<ScriptHost> host = ScriptHost::Start(HostPath(), mode, false);
       std::lock_guard hold(mutex);
       started = std::move(host);
       done = true;
@@ -107,8 +119,21 @@ class ScriptHostLauncher {
     return started;
   }
 
+  void UseProgram(const std::string& path, const std::string& argument) {
+    std::deque<std::unique_ptr<ScriptHost>> dropped;
+    {
+      std::lock_guard lock(mutex);
+      program = path.empty() ? HostPath() : path;
+      programArgument = argument;
+      ++generation;
+      failed = false;
+      dropped.swap(spares);
+      changed.notify_all();
+    }
+  }
+
  private:
-  ScriptHostLauncher() {
+  ScriptHostLauncher() : program(HostPath()) {
     std::thread([this] { Loop(); }).detach();
   }
 
@@ -124,10 +149,20 @@ class ScriptHostLauncher {
         changed.notify_all();
         continue;
       }
-      if (spares.size() < kSpares && !failed) {
+      if (spares.size() < kSpares && !failed && (holds == 0 || waiting > 0)) {
+        const std::string path = program;
+        const std::string argument = programArgument;
+        const int startedIn = generation;
         lock.unlock();
-        std::unique_ptr<ScriptHost> host = ScriptHost::Start(nullptr);
+        std::unique_ptr<ScriptHost> host =
+            ScriptHost::Start(path, argument.empty() ? nullptr : argument.c_str(), true);
         lock.lock();
+        if (startedIn != generation) {
+          lock.unlock();
+          host.reset();
+          lock.lock();
+          continue;
+        }
         failed = host == nullptr;
         if (host != nullptr)
           spares.push_back(std::move(host));
@@ -142,6 +177,11 @@ class ScriptHostLauncher {
   std::condition_variable changed;
   std::deque<std::unique_ptr<ScriptHost>> spares;
   bool failed = false;  // the last start failed; the next Take reports it
+  int waiting = 0;      // callers of Take waiting for a spare
+  int holds = 0;        // taken spares whose first call has not run yet
+  std::string program;
+  std::string programArgument;
+  int generation = 0;  // changes with the program; older starts are dropped
   std::deque<std::function<void()>> errands;
 };
 
@@ -149,9 +189,16 @@ std::unique_ptr<ScriptHost> ScriptHost::Take() {
   return ScriptHostLauncher::Instance().Take();
 }
 
-std::unique_ptr<ScriptHost> ScriptHost::Start(const char* mode) {
-  // Never destroyed: the launcher may start a host while the program exits.
-  static const std::string& path = *new std::string(HostPath());
+bool ScriptHost::Available() {
+  return ScriptHostLauncher::Instance().Available();
+}
+
+void ScriptHost::UseProgramForTests(const std::string& program, const std::string& argument) {
+  ScriptHostLauncher::Instance().UseProgram(program, argument);
+}
+
+std::unique_ptr<ScriptHost> ScriptHost::Start(const std::string& path, const char* argument,
+                                              bool spare) {
   if (path.empty())
     return nullptr;
   int ends[2];
@@ -183,8 +230,8 @@ std::unique_ptr<ScriptHost> ScriptHost::Start(const char* mode) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   std::string parent = std::to_string(getpid());
   std::vector<char*> argv = {const_cast<char*>(path.c_str()), parent.data()};
-  if (mode != nullptr)
-    argv.push_back(const_cast<char*>(mode));
+  if (argument != nullptr)
+    argv.push_back(const_cast<char*>(argument));
   argv.push_back(nullptr);
   // Nothing of ours reaches the host but one malloc setting: huge pages
   // spare a large answer most of its page faults. The host clears it.
@@ -203,15 +250,21 @@ std::unique_ptr<ScriptHost> ScriptHost::Start(const char* mode) {
   // A spare is handed over only once its engine is ready, so that taking
   // it costs nothing of the start.
   std::string ready;
-  if (mode == nullptr &&
-      (!ReadScriptFrame(host->fd_, ready, std::chrono::steady_clock::now() + kStartLimit) ||
-       !ready.empty()))
+  if (spare &&
+      !ReadScriptFrame(host->fd_, ready, std::chrono::steady_clock::now() + kStartLimit, 0))
     return nullptr;
   return host;
 }
 
 ScriptHost::~ScriptHost() {
+  SetUpDone();
   End();
+}
+
+void ScriptHost::SetUpDone() {
+  if (holdsRefill_)
+    ScriptHostLauncher::Instance().Release();
+  holdsRefill_ = false;
 }
 
 bool ScriptHost::Alive() {
@@ -239,14 +292,18 @@ ScriptHost::Outcome ScriptHost::Run(const ScriptRequest& request, Variant& resul
   result = Variant();
   if (fd_ < 0)
     return Outcome::Lost;
-  std::int64_t textBytes = static_cast<std::int64_t>(request.code.size()) * 2;
-  auto allowed = std::chrono::milliseconds(request.budgetMs + kGraceMs +
-                                           textBytes * kScriptBudgetMsPerMiB / (1 << 20));
-  ScriptDeadline deadline = std::chrono::steady_clock::now() + allowed;
+  const auto start = std::chrono::steady_clock::now();
+  const std::chrono::milliseconds allowed = limits_.Admit(request);
+  const ScriptDeadline deadline = start + allowed;
   std::string reply;
   bool ok = false;
-  if (!WriteScriptFrame(fd_, EncodeScriptRequest(request), deadline) ||
-      !ReadScriptFrame(fd_, reply, deadline) || !DecodeScriptReply(reply, ok, result)) {
+  const bool kept = allowed.count() > 0 &&
+                    WriteScriptFrame(fd_, EncodeScriptRequest(request), deadline) &&
+                    ReadScriptFrame(fd_, reply, deadline, limits_.ReplyBound(request)) &&
+                    DecodeScriptReplyTo(request, reply, ok, result);
+  limits_.Spend(std::chrono::steady_clock::now() - start);
+  SetUpDone();
+  if (!kept) {
     End();
     result = Variant();
     return Outcome::Lost;
