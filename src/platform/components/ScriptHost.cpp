@@ -63,9 +63,14 @@ class ScriptHostLauncher {
   std::unique_ptr<ScriptHost> Take() {
     std::unique_lock lock(mutex);
     ++waiting;
+    // Wakes the launcher only when what it looks at changed: waiters that
+    // woke each other before each wait would spin on the lock.
+    bool tell = true;
     for (;;) {
       // A spare found dead is reaped already: dropping it needs no lock.
-      std::erase_if(spares, [](const std::unique_ptr<ScriptHost>& host) { return !host->Alive(); });
+      if (std::erase_if(spares,
+                        [](const std::unique_ptr<ScriptHost>& host) { return !host->Alive(); }) > 0)
+        tell = true;
       if (!spares.empty()) {
         std::unique_ptr<ScriptHost> taken = std::move(spares.front());
         spares.pop_front();
@@ -78,9 +83,12 @@ class ScriptHostLauncher {
       if (failed) {
         failed = false;
         --waiting;
+        changed.notify_all();
         return nullptr;
       }
-      changed.notify_all();
+      if (tell)
+        changed.notify_all();
+      tell = false;
       changed.wait(lock);
     }
   }
