@@ -447,18 +447,16 @@ bool HttpTransfer::State::ConfigureHop(bool keepBody) {
   sameOrigin = origin && *origin == *firstOrigin;
 
   std::string method = r.method.empty() ? "GET" : r.method;
-  bool head = method == "HEAD";
   const bool withBody =
-      keepBody && !head &&
-      (!r.body.empty() || method == "POST" || method == "PUT" || method == "PATCH");
+      keepBody && (!r.body.empty() || method == "POST" || method == "PUT" || method == "PATCH");
   curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);  // resets the body of an earlier hop
-  if (head) {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-  } else if (withBody) {
+  // libcurl's HEAD switch would drop the upload too: HEAD is sent as any verb
+  // is, and its answer ends at the header block (see Send).
+  if (withBody) {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body.data());
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
   }
-  curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, head ? nullptr : method.c_str());
+  curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
 
   curl_slist_free_all(headerList);
   headerList = nullptr;
@@ -658,6 +656,12 @@ bool HttpTransfer::Send(const HttpRequest& request) {
       if (s.error == HttpError::None)
         s.Fail(HttpError::ReceiveFailed);
       return false;
+    }
+    if (s.request.method == "HEAD" && !s.transferDone) {
+      // Whatever its Content-Length says, an answer to HEAD has no body.
+      s.Detach();
+      s.transferDone = true;
+      s.bodyState = BodyState::Complete;
     }
     if (!s.transferDone)
       s.bodyState = BodyState::Streaming;
