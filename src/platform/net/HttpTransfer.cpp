@@ -1,6 +1,8 @@
 #include "platform/net/HttpTransfer.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -227,6 +229,9 @@ struct HttpTransfer::State {
 
   // Idle watch.
   Clock::time_point lastActivity;
+  // The sockets libcurl has open, and when one of this hop's first connected.
+  std::vector<curl_socket_t> sockets;
+  std::optional<Clock::time_point> tcpUpAt;
   curl_off_t lastUpload = 0, lastDownload = 0;
   bool bodySent = false;
 
@@ -352,6 +357,42 @@ struct HttpTransfer::State {
     return request.receiveTimeoutMs > 0 ? request.receiveTimeoutMs : kDefaultReceiveTimeoutMs;
   }
 
+  static int OnSocketOpen(void* self, curl_socket_t socket, curlsocktype purpose) {
+    if (purpose == CURLSOCKTYPE_IPCXN)
+      static_cast<State*>(self)->sockets.push_back(socket);
+    return CURL_SOCKOPT_OK;
+  }
+
+  static int OnSocketClose(void* self, curl_socket_t socket) {
+    std::vector<curl_socket_t>& open = static_cast<State*>(self)->sockets;
+    open.erase(std::remove(open.begin(), open.end(), socket), open.end());
+    return ::close(socket);
+  }
+
+  // Milliseconds left for a handshake that counts as sending, kNoBound while
+  // the connection is not up yet or the connect time-out alone bounds it.
+  // libcurl notes no time between the TCP connect and the handshake: a socket
+  // with a peer tells.
+  static constexpr long kNoBound = 1000;
+  long HandshakeLeftMs() {
+    if (!request.handshakeInSend)
+      return kNoBound;
+    if (!tcpUpAt) {
+      const bool up = std::any_of(sockets.begin(), sockets.end(), [](curl_socket_t socket) {
+        sockaddr_storage peer{};
+        socklen_t size = sizeof peer;
+        return ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &size) == 0;
+      });
+      if (!up)
+        return kNoBound;
+      tcpUpAt = Clock::now();
+    }
+    const long limit = request.sendTimeoutMs > 0 ? request.sendTimeoutMs : kDefaultSendTimeoutMs;
+    return limit - static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         Clock::now() - *tcpUpAt)
+                                         .count());
+  }
+
   bool Configure();
   bool ConfigureHop(bool keepBody);
   bool StartHop();
@@ -426,6 +467,10 @@ bool HttpTransfer::State::Configure() {
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, OnSocketOpen);
+  curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, OnSocketClose);
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
   url = r.url;
   return true;
 }
@@ -529,6 +574,7 @@ bool HttpTransfer::State::StartHop() {
   paused = false;
   lastUpload = lastDownload = 0;
   bodySent = false;
+  tcpUpAt.reset();
   lastActivity = Clock::now();
   if (curl_multi_add_handle(multi, easy) != CURLM_OK)
     return false;
@@ -559,6 +605,9 @@ void HttpTransfer::State::TakeFinished() {
       continue;
     }
     HttpError why = malformed || tooLong ? HttpError::ReceiveFailed : ErrorOf(result);
+    // The connection never got ready for the request to go out.
+    if (why == HttpError::Timeout && !connected)
+      why = HttpError::CannotConnect;
     // Failed before the request's first byte went out, for no cause of its
     // own (libcurl refuses a header block beyond its buffer): the send failed.
     long requestBytes = 0;
@@ -594,7 +643,13 @@ void HttpTransfer::State::Pump(bool (*ready)(const State&)) {
       curl_multi_poll(multi, nullptr, 0,
                       static_cast<int>(std::min(IdleLimitMs() - idle.count(), 1000L)), &events);
     } else {
-      curl_multi_poll(multi, nullptr, 0, 1000, &events);
+      const long handshakeLeft = HandshakeLeftMs();
+      if (handshakeLeft <= 0) {
+        Fail(HttpError::CannotConnect);
+        return;
+      }
+      curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min(handshakeLeft, kNoBound)),
+                      &events);
     }
     // Any byte on the socket counts, also part of a header line still being
     // assembled, as with a platform whose time-out applies to each receive.
