@@ -1,6 +1,7 @@
 #include "app/EventLog.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -48,10 +49,24 @@ void EventLog::AddLine(const TextValue& line) {
         if (i + kKeep < limit)
           keep = i;
       }
-      TextValue end = WithoutMarkup(tail_.substr(cut) + line);
-      if (window_.ReplaceTextEnd(log_, base_ + cut, end, userEdits_)) {
+      const TextValue given = tail_.substr(cut) + line;
+      const std::size_t from = base_ + cut;
+      // The whole rewrite looks for markup in what the box holds. A box
+      // holds a well-formed text as given; one that is not, it converts:
+      // the end is then put in first and the markup looked for in its form.
+      const bool asGiven = IsWellFormedGbk(given);
+      TextValue end = asGiven ? WithoutMarkup(given) : TextValue();
+      std::optional<TextValue> held;
+      if (asGiven)
+        held = window_.ReplaceTextEnd(log_, from, end, userEdits_);
+      if (!asGiven || (held && *held != end)) {
+        held = window_.ReplaceTextEnd(log_, from, given, userEdits_);
+        if (held && (end = WithoutMarkup(*held)) != *held)
+          held = window_.ReplaceTextEnd(log_, from, end, userEdits_);
+      }
+      if (held) {
         TextValue kept = tail_.substr(keep, cut - keep);
-        kept += end;
+        kept += *held;
         Learn(base_ + keep, std::move(kept));
         return;
       }

@@ -6,8 +6,9 @@
 // a new line can change only the log's last few bytes before it, or what a
 // removal left behind: once the log is known, each line rewrites just the
 // end from there (WindowControls::ReplaceTextEnd), and the log reads exactly
-// as the whole rewrite would leave it. Text the user typed into the log
-// makes the next line rewrite it whole, once.
+// as the whole rewrite would leave it, also where the box holds other bytes
+// than it was given: the end is learnt from what the box holds. Text the
+// user typed into the log makes the next line rewrite it whole, once.
 #pragma once
 
 #include <cstddef>

@@ -29,16 +29,17 @@ void MemoryWindow::AppendText(ControlId id, const TextValue& text) {
 
 void MemoryWindow::SetSelectionStart(ControlId, int) {}
 
-bool MemoryWindow::ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
-                                  std::uint64_t userEdits) {
+std::optional<TextValue> MemoryWindow::ReplaceTextEnd(ControlId id, std::size_t from,
+                                                      const TextValue& text,
+                                                      std::uint64_t userEdits) {
   // Virtual: a window that stands in for a typing user counts the edits.
   if (UserEditCount(id) != userEdits)
-    return false;
+    return std::nullopt;
   std::lock_guard lock(mutex_);
   TextValue& held = texts_[id];
   held.resize(std::min(from, held.size()));
   held += text;
-  return true;
+  return text;
 }
 
 std::uint64_t MemoryWindow::UserEditCount(ControlId) {

@@ -21,8 +21,8 @@ class MemoryWindow : public WindowControls {
   void AppendText(ControlId id, const TextValue& text) override;
   // No caret to move: nothing reads it without a window.
   void SetSelectionStart(ControlId id, int offset) override;
-  bool ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
-                      std::uint64_t userEdits) override;
+  std::optional<TextValue> ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
+                                          std::uint64_t userEdits) override;
   // No user types here: always 0.
   std::uint64_t UserEditCount(ControlId id) override;
 

@@ -1,7 +1,10 @@
 // Taking a URL apart into what a connection and a request need: the host, the
 // port and the object path. Nothing is validated or decoded and every input
 // gives some output; only "http" and "https" are schemes, and a URL without
-// one is taken as http.
+// one is taken as http. Deliberately sound for real-world URLs, and kept so:
+// the path is looked for after the host, so "http://h/x" gives "/x" even
+// though the host's name also occurs in the scheme, and a bracketed IPv6
+// literal is not cut at its colons.
 #pragma once
 
 #include <optional>

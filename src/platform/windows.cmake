@@ -2,7 +2,7 @@
 # Linux stand-ins, each facility's sources in its windows/ folder, shared
 # pure logic compiled by both. Included by CMakeLists.txt here.
 
-# Window messages: the thread's own queue unless the window installs a pump.
+# Window messages: the thread's own queue.
 vantrel_library(vantrel_platform_messages
   messages/ProcessEvents.cpp messages/ProcessEvents.h
   messages/ThreadMessages.h messages/windows/ThreadMessages.cpp)

@@ -57,19 +57,20 @@ class Reader {
     for (;;) {
       SkipSpace();
       if (Take('{')) {
+        Open('{');
         SkipSpace();
         if (!Take('}')) {
-          Open('{');
           if (!Member(noProto))
             return false;
           continue;
         }
+        open_.pop_back();
       } else if (Take('[')) {
+        Open('[');
         SkipSpace();
-        if (!Take(']')) {
-          Open('[');
+        if (!Take(']'))
           continue;
-        }
+        open_.pop_back();
       } else if (!Scalar()) {
         return false;
       }
@@ -91,7 +92,8 @@ class Reader {
     }
   }
 
-  // The deepest nesting of lists met.
+  // The deepest nesting of lists met, an empty one counted as JSON.parse
+  // counts it.
   std::size_t MostOpen() const { return mostOpen_; }
 
  private:

@@ -48,8 +48,9 @@ class RegexObject {
 
   // `position`, when given, receives the 0-based byte offset in the GBK
   // subject at which the returned text occurs (searched from the match's
-  // start), or -2 when it is not found. Finding it costs one pass over the
-  // subject up to the match.
+  // start), or -2 when it is not found; an empty match or group is never
+  // found, so its position is -2. Finding it costs one pass over the subject
+  // up to the match.
   TextValue GetMatchText(int matchIndex, int* position = nullptr) const;
   TextValue GetSubMatch(int matchIndex, int subIndex, int* position = nullptr) const;
 

@@ -29,6 +29,21 @@ constexpr bool IsGbkTrailByte(unsigned char byte) {
   return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
 }
 
+// Single bytes from 0x01 to 0x80 and GBK lead bytes each with a trail byte:
+// a text an edit box holds byte for byte, one character per GBK character.
+constexpr bool IsWellFormedGbk(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == 0 || byte == 0xFF)
+      return false;
+    if (!IsGbkLeadByte(byte))
+      continue;
+    if (++i == text.size() || !IsGbkTrailByte(static_cast<unsigned char>(text[i])))
+      return false;
+  }
+  return true;
+}
+
 // Below 0x20, or DEL.
 constexpr bool IsControlByte(unsigned char byte) {
   return byte < 0x20 || byte == 0x7F;

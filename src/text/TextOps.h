@@ -13,7 +13,9 @@
 namespace vantrel {
 
 // First occurrence of `pattern` at or after `startPos` (1 or less: the first
-// byte). An empty pattern is never found.
+// byte). An empty pattern is never found. With `ignoreCase` only single-byte
+// ASCII letters fold: the second byte of a double-byte character is compared
+// as it is, also where it has a letter's value (no caller needs more).
 int FindText(std::string_view text, std::string_view pattern, int startPos = 1,
              bool ignoreCase = false);
 // Last occurrence that ends before `beforePos` (0 or less: anywhere).

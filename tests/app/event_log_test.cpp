@@ -182,8 +182,8 @@ class MeasuredWindow : public MemoryWindow {
     read += MemoryWindow::GetText(id).size();
     return MemoryWindow::GetText(id);
   }
-  bool ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
-                      std::uint64_t userEdits) override {
+  std::optional<TextValue> ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
+                                          std::uint64_t userEdits) override {
     largestEnd = std::max(largestEnd, text.size());
     return MemoryWindow::ReplaceTextEnd(id, from, text, userEdits);
   }

@@ -185,8 +185,8 @@ class RecordingWindow : public MemoryWindow {
     operations.push_back("select " + Name(id) + " " + std::to_string(offset));
     MemoryWindow::SetSelectionStart(id, offset);
   }
-  bool ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
-                      std::uint64_t userEdits) override {
+  std::optional<TextValue> ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
+                                          std::uint64_t userEdits) override {
     operations.push_back("replace end " + Name(id));
     return MemoryWindow::ReplaceTextEnd(id, from, text, userEdits);
   }

@@ -143,6 +143,30 @@ TEST_F(HostileAnswer, CertificatesThatMustNotBeTrustedSendNothing) {
   ExpectBothClientsWorkOn(healthy);
 }
 
+// A peer that takes the connection and never answers the TLS hello: each
+// client gives up after one time-out, and WinHTTP's send is what failed.
+TEST_F(HostileAnswer, StalledHandshakeEndsAfterOneTimeOut) {
+  struct Case {
+    const char* name;
+    Fetched (*fetch)(const std::string& url);
+    const char* status;  // UTF-8; WinINet has none
+  };
+  const Case cases[] = {
+      {"WinHttpFetch", [](const std::string& url) { return ViaWinHttp(url); }, "711 发送请求失败!"},
+      {"WinInetFetch", [](const std::string& url) { return ViaWinInet(url); }, ""},
+  };
+  SilentListener silent;
+  const std::string url = "https://127.0.0.1:" + std::to_string(silent.Port()) + "/";
+  for (const Case& c : cases) {
+    Fetched got = c.fetch(url);
+    EXPECT_EQ(got.body, "") << c.name;
+    EXPECT_EQ(got.status, Gbk(c.status)) << c.name;
+    // Twice the time-out would be 2 * kIdleSeconds.
+    EXPECT_GE(got.seconds, kIdleSeconds - 0.2) << c.name;
+    EXPECT_LT(got.seconds, kIdleSeconds + 1.5) << c.name;
+  }
+}
+
 TEST_F(HostileAnswer, RedirectLoopEndsAfterABoundedNumberOfHops) {
   TestServer server;
   server.SetHandler([](const RecordedRequest& request) {

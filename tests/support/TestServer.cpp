@@ -284,6 +284,16 @@ void TestServer::Answer(const RecordedRequest& request, const Reply& reply,
     connection.Close();
 }
 
+SilentListener::SilentListener() {
+  fd_ = BindLoopback(Loopback::V4, port_);
+  if (::listen(fd_, 16) != 0)
+    Die("listen");
+}
+
+SilentListener::~SilentListener() {
+  ::close(fd_);
+}
+
 int UnusedLoopbackPort() {
   int port = 0;
   int fd = BindLoopback(Loopback::V4, port);

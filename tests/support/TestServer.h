@@ -109,6 +109,21 @@ class TestServer {
   std::list<Worker> workers_;
 };
 
+// A loopback port where the system takes every connection into its backlog
+// and nobody ever reads or answers: a TLS client's hello waits there forever.
+class SilentListener {
+ public:
+  SilentListener();
+  ~SilentListener();
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+  int Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 // A loopback port on which nothing listens (for refused connections).
 int UnusedLoopbackPort();
 // False on a machine without IPv6 loopback.

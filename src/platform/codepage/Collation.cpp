@@ -49,14 +49,11 @@ std::string CollationKey(const TextValue& text) {
 
 }  // namespace vantrel
 
-// The Windows name stays global, as the platform declares it.
+// The Windows name stays global, as the platform declares it. It compares
+// the keys: the collator's own comparison is not transitive where digits of
+// other scripts follow ASCII digits, and would disagree with the key.
 int lstrcmpA(const char* lpString1, const char* lpString2) {
-  std::u16string a = vantrel::GbkToWide(lpString1 ? lpString1 : "");
-  std::u16string b = vantrel::GbkToWide(lpString2 ? lpString2 : "");
-  UCollator* c = vantrel::Collator();
-  if (c == nullptr)
-    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
-  UCollationResult r = ucol_strcoll(c, a.data(), static_cast<int32_t>(a.size()), b.data(),
-                                    static_cast<int32_t>(b.size()));
-  return r == UCOL_LESS ? -1 : (r == UCOL_EQUAL ? 0 : 1);
+  const int r = vantrel::CollationKey(lpString1 ? lpString1 : "")
+                    .compare(vantrel::CollationKey(lpString2 ? lpString2 : ""));
+  return r < 0 ? -1 : (r == 0 ? 0 : 1);
 }

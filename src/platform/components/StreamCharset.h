@@ -50,16 +50,41 @@ inline std::string CharsetKey(std::u16string_view name) {
 
 // The code page of a name (a CharsetKey) that the stream resolves the same
 // way on every system, as the platform maps it; 0 for other names, which go
-// to the system's own charset database.
+// to the system's own charset database. The Latin-1 labels mean
+// windows-1252, as the platform and every browser read them.
 inline unsigned KnownCodePage(const std::string& key) {
   static const struct {
     const char* name;
     unsigned codePage;
   } kKnown[] = {
-      {"gbk", 936},       {"gb2312", 936},   {"cp936", 936},      {"windows-936", 936},
-      {"x-gbk", 936},     {"csgb2312", 936}, {"gb_2312-80", 936}, {"big5", 950},
-      {"unicode", 1200},  {"utf-16", 1200},  {"utf-16le", 1200},  {"unicodefffe", 1201},
-      {"utf-16be", 1201}, {"utf-8", 65001},
+      {"gbk", 936},
+      {"gb2312", 936},
+      {"cp936", 936},
+      {"windows-936", 936},
+      {"x-gbk", 936},
+      {"csgb2312", 936},
+      {"gb_2312-80", 936},
+      {"big5", 950},
+      {"unicode", 1200},
+      {"utf-16", 1200},
+      {"utf-16le", 1200},
+      {"unicodefffe", 1201},
+      {"utf-16be", 1201},
+      {"utf-8", 65001},
+      {"iso-8859-1", 1252},
+      {"iso8859-1", 1252},
+      {"iso88591", 1252},
+      {"iso_8859-1", 1252},
+      {"iso_8859-1:1987", 1252},
+      {"iso-ir-100", 1252},
+      {"latin1", 1252},
+      {"l1", 1252},
+      {"csisolatin1", 1252},
+      {"ibm819", 1252},
+      {"cp819", 1252},
+      {"windows-1252", 1252},
+      {"cp1252", 1252},
+      {"x-cp1252", 1252},
   };
   for (const auto& known : kKnown) {
     if (key == known.name)

@@ -39,6 +39,8 @@ const char* KnownConverter(const std::string& name) {
       return "UTF-16LE";
     case 1201:
       return "UTF-16BE";
+    case 1252:
+      return "windows-1252";
     case 65001:
       return "UTF-8";
     default:

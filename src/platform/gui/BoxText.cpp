@@ -92,21 +92,6 @@ TextValue MultiLineFromQt(const QString& rawText) {
   return WideToGbk(wide);
 }
 
-bool IsWellFormedGbk(std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == 0 || byte == 0xFF)
-      return false;
-    if (!IsGbkLeadByte(byte))
-      continue;
-    if (++i == text.size())
-      return false;
-    if (!IsGbkTrailByte(static_cast<unsigned char>(text[i])))
-      return false;
-  }
-  return true;
-}
-
 int MultiLineLength(std::string_view text) {
   int characters = 0;
   BoundaryAtOrAfter(text, 0, text.size(), characters);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "text/ByteRules.h"
 #include "text/TextTypes.h"
 
 namespace vantrel {
@@ -24,9 +25,7 @@ QString MultiLineToQt(std::string_view text);
 // From QTextDocument::toRawText() or MultiLineToQt(): line breaks to CR LF.
 TextValue MultiLineFromQt(const QString& rawText);
 
-// Single bytes up to 0x80 and lead bytes with a valid trail byte: such a text
-// comes back from a box byte for byte, one box character per GBK character.
-bool IsWellFormedGbk(std::string_view text);
+// IsWellFormedGbk (ByteRules.h) tells which texts a box holds byte for byte.
 // The characters a well-formed text takes in a multi-line box (CR LF is one).
 int MultiLineLength(std::string_view text);
 

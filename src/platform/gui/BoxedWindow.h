@@ -30,18 +30,16 @@ class BoxedWindow : public WindowHost {
       box->SetSelectionStart(offset);
   }
 
-  bool ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
-                      std::uint64_t userEdits) override {
+  std::optional<TextValue> ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
+                                          std::uint64_t userEdits) override {
     if (UserEditCount(id) != userEdits)
-      return false;
-    if (Box* box = BoxOf(id)) {
-      box->ReplaceTextEnd(from, text);
-      return true;
-    }
+      return std::nullopt;
+    if (Box* box = BoxOf(id))
+      return box->ReplaceTextEnd(from, text);
     TextValue whole = GetText(id);
     whole.resize(std::min(from, whole.size()));
     SetText(id, whole + text);
-    return true;
+    return GetText(id).substr(whole.size());
   }
 
   std::uint64_t UserEditCount(ControlId id) override {

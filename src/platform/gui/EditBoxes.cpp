@@ -145,10 +145,11 @@ void EditBox::AppendText(const TextValue& text) {
   Own([&] { known_.text += Insert(text); });
 }
 
-void EditBox::ReplaceTextEnd(std::size_t from, const TextValue& text) {
+TextValue EditBox::ReplaceTextEnd(std::size_t from, const TextValue& text) {
   Know();
   from = std::min(from, known_.text.size());
   Own([&] { ReplaceEnd(from, text); });
+  return known_.text.substr(from);
 }
 
 void EditBox::ReplaceEnd(std::size_t from, const TextValue& text) {

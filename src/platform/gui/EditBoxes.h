@@ -26,8 +26,8 @@ class EditBox {
   // Caret to the end, scrolled into view, text inserted there.
   void AppendText(const TextValue& text);
   // The text from byte `from` on becomes `text`; caret to the end, scrolled
-  // into view.
-  void ReplaceTextEnd(std::size_t from, const TextValue& text);
+  // into view. Gives the bytes the box then holds from `from` on.
+  TextValue ReplaceTextEnd(std::size_t from, const TextValue& text);
   virtual void SetSelectionStart(int offset) = 0;
   // Changes of the text that did not come through the operations above.
   std::uint64_t UserEditCount() const { return userEdits_; }

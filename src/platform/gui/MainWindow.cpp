@@ -1,6 +1,5 @@
 #include "platform/gui/MainWindow.h"
 
-#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -19,7 +18,6 @@
 
 #include "platform/gui/BoxText.h"
 #include "platform/gui/ControlTable.h"
-#include "platform/messages/ProcessEvents.h"
 
 namespace vantrel {
 
@@ -38,11 +36,6 @@ void MapWindowFont() {
     return true;
   }();
   (void)mapped;
-}
-
-void PumpQtEvents() {
-  if (QCoreApplication::instance() != nullptr)
-    QCoreApplication::processEvents();
 }
 
 QColor FromRgb(int rgb) {
@@ -92,7 +85,6 @@ MainWindow::MainWindow(WindowEvents events)
     : events_(std::move(events)), link_(std::make_shared<QueryLink>()) {
   link_->window = this;
   MapWindowFont();
-  InstallMessagePump(PumpQtEvents);
   setWindowTitle(QString::fromUtf8(kWindowCaption));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

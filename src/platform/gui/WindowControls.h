@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "text/TextTypes.h"
 
@@ -34,11 +35,14 @@ class WindowControls {
   virtual void SetSelectionStart(ControlId id, int offset) = 0;
   // The text from byte `from` on becomes `text` (caret to the end, scrolled
   // into view), at the cost of that end rather than of the whole text; `from`
-  // past the end appends. Carried out only while UserEditCount is still
-  // `userEdits`, so that it never lands in text the user has changed: false,
-  // and the control left as it is, otherwise.
-  virtual bool ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
-                              std::uint64_t userEdits) = 0;
+  // past the end appends. Gives the bytes the control then holds from `from`
+  // on: a text it cannot hold as given reads back as it converted it.
+  // Carried out only while UserEditCount is still `userEdits`, so that it
+  // never lands in text the user has changed: nothing, and the control left
+  // as it is, otherwise.
+  virtual std::optional<TextValue> ReplaceTextEnd(ControlId id, std::size_t from,
+                                                  const TextValue& text,
+                                                  std::uint64_t userEdits) = 0;
   // Grows whenever the user changes the control's text, never through the
   // operations above: a caller that knows the text it wrote can tell from an
   // unchanged count that the text is still that one.

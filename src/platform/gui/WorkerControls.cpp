@@ -38,9 +38,10 @@ void WorkerControls::SetSelectionStart(ControlId id, int offset) {
   });
 }
 
-bool WorkerControls::ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
-                                    std::uint64_t userEdits) {
-  bool replaced = false;
+std::optional<TextValue> WorkerControls::ReplaceTextEnd(ControlId id, std::size_t from,
+                                                        const TextValue& text,
+                                                        std::uint64_t userEdits) {
+  std::optional<TextValue> replaced;
   RunOnGuiThread([&] {
     if (WindowControls* window = Target())
       replaced = window->ReplaceTextEnd(id, from, text, userEdits);

@@ -27,8 +27,8 @@ class WorkerControls final : public WindowControls {
   void SetText(ControlId id, const TextValue& text) override;
   void AppendText(ControlId id, const TextValue& text) override;
   void SetSelectionStart(ControlId id, int offset) override;
-  bool ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
-                      std::uint64_t userEdits) override;
+  std::optional<TextValue> ReplaceTextEnd(ControlId id, std::size_t from, const TextValue& text,
+                                          std::uint64_t userEdits) override;
   std::uint64_t UserEditCount(ControlId id) override;
 
  private:

@@ -1,7 +1,12 @@
 #include "platform/messages/ThreadMessages.h"
 
+#include <QCoreApplication>
+
 namespace vantrel {
 
-void DispatchThreadMessages() {}
+void DispatchThreadMessages() {
+  if (QCoreApplication::instance() != nullptr)
+    QCoreApplication::processEvents();
+}
 
 }  // namespace vantrel

@@ -1,12 +1,12 @@
 // The system's own message dispatch for the calling thread, which
-// ProcessEvents runs while no window has installed a pump of its own.
+// ProcessEvents runs.
 #pragma once
 
 namespace vantrel {
 
 // Windows: every message already in the thread's queue is translated and
-// dispatched. Linux: nothing, since a thread there has no queue; the window
-// installs its pump.
+// dispatched. Linux: the thread's pending Qt events, once the program has a
+// QCoreApplication, whether or not a window exists.
 void DispatchThreadMessages();
 
 }  // namespace vantrel

@@ -1,6 +1,8 @@
 #include "platform/net/HttpTransfer.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -260,6 +262,9 @@ struct HttpTransfer::State {
 
   // Idle watch.
   Clock::time_point lastActivity;
+  // The sockets libcurl has open, and when one of this hop's first connected.
+  std::vector<curl_socket_t> sockets;
+  std::optional<Clock::time_point> tcpUpAt;
   curl_off_t lastUpload = 0, lastDownload = 0;
   bool bodySent = false;
 
@@ -387,6 +392,42 @@ struct HttpTransfer::State {
     return request.receiveTimeoutMs > 0 ? request.receiveTimeoutMs : kDefaultReceiveTimeoutMs;
   }
 
+  static int OnSocketOpen(void* self, curl_socket_t socket, curlsocktype purpose) {
+    if (purpose == CURLSOCKTYPE_IPCXN)
+      static_cast<State*>(self)->sockets.push_back(socket);
+    return CURL_SOCKOPT_OK;
+  }
+
+  static int OnSocketClose(void* self, curl_socket_t socket) {
+    std::vector<curl_socket_t>& open = static_cast<State*>(self)->sockets;
+    open.erase(std::remove(open.begin(), open.end(), socket), open.end());
+    return ::close(socket);
+  }
+
+  // Milliseconds left for a handshake that counts as sending, kNoBound while
+  // the connection is not up yet or the connect time-out alone bounds it.
+  // libcurl notes no time between the TCP connect and the handshake: a socket
+  // with a peer tells.
+  static constexpr long kNoBound = 1000;
+  long HandshakeLeftMs() {
+    if (!request.handshakeInSend)
+      return kNoBound;
+    if (!tcpUpAt) {
+      const bool up = std::any_of(sockets.begin(), sockets.end(), [](curl_socket_t socket) {
+        sockaddr_storage peer{};
+        socklen_t size = sizeof peer;
+        return ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &size) == 0;
+      });
+      if (!up)
+        return kNoBound;
+      tcpUpAt = Clock::now();
+    }
+    const long limit = request.sendTimeoutMs > 0 ? request.sendTimeoutMs : kDefaultSendTimeoutMs;
+    return limit - static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         Clock::now() - *tcpUpAt)
+                                         .count());
+  }
+
   bool Configure();
   bool ConfigureHop(bool keepBody);
   bool StartHop();
@@ -462,6 +503,10 @@ bool HttpTransfer::State::Configure() {
   curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, OnSocketOpen);
+  curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, OnSocketClose);
+  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
   url = r.url;
   return true;
 }
@@ -483,18 +528,16 @@ bool HttpTransfer::State::ConfigureHop(bool keepBody) {
   sameOrigin = origin && *origin == *firstOrigin;
 
   std::string method = r.method.empty() ? "GET" : r.method;
-  bool head = method == "HEAD";
   const bool withBody =
-      keepBody && !head &&
-      (!r.body.empty() || method == "POST" || method == "PUT" || method == "PATCH");
+      keepBody && (!r.body.empty() || method == "POST" || method == "PUT" || method == "PATCH");
   curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);  // resets the body of an earlier hop
-  if (head) {
-    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-  } else if (withBody) {
+  // libcurl's HEAD switch would drop the upload too: HEAD is sent as any verb
+  // is, and its answer ends at the header block (see Send).
+  if (withBody) {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body.data());
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
   }
-  curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, head ? nullptr : method.c_str());
+  curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
 
   curl_slist_free_all(headerList);
   headerList = nullptr;
@@ -567,6 +610,7 @@ bool HttpTransfer::State::StartHop() {
   paused = false;
   lastUpload = lastDownload = 0;
   bodySent = false;
+  tcpUpAt.reset();
   lastActivity = Clock::now();
   if (curl_multi_add_handle(multi, easy) != CURLM_OK)
     return false;
@@ -597,6 +641,9 @@ void HttpTransfer::State::TakeFinished() {
       continue;
     }
     HttpError why = malformed || tooLong ? HttpError::ReceiveFailed : ErrorOf(result);
+    // The connection never got ready for the request to go out.
+    if (why == HttpError::Timeout && !connected)
+      why = HttpError::CannotConnect;
     // Failed before the request's first byte went out, for no cause of its
     // own (libcurl refuses a header block beyond its buffer): the send failed.
     long requestBytes = 0;
@@ -632,7 +679,13 @@ void HttpTransfer::State::Pump(bool (*ready)(const State&)) {
       curl_multi_poll(multi, nullptr, 0,
                       static_cast<int>(std::min(IdleLimitMs() - idle.count(), 1000L)), &events);
     } else {
-      curl_multi_poll(multi, nullptr, 0, 1000, &events);
+      const long handshakeLeft = HandshakeLeftMs();
+      if (handshakeLeft <= 0) {
+        Fail(HttpError::CannotConnect);
+        return;
+      }
+      curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::min(handshakeLeft, kNoBound)),
+                      &events);
     }
     // Any byte on the socket counts, also part of a header line still being
     // assembled, as with a platform whose time-out applies to each receive.
@@ -694,6 +747,12 @@ bool HttpTransfer::Send(const HttpRequest& request) {
       if (s.error == HttpError::None)
         s.Fail(HttpError::ReceiveFailed);
       return false;
+    }
+    if (s.request.method == "HEAD" && !s.transferDone) {
+      // Whatever its Content-Length says, an answer to HEAD has no body.
+      s.Detach();
+      s.transferDone = true;
+      s.bodyState = BodyState::Complete;
     }
     if (!s.transferDone)
       s.bodyState = BodyState::Streaming;

@@ -79,6 +79,10 @@ struct HttpRequest {
   long connectTimeoutMs = 0;
   long sendTimeoutMs = 0;
   long receiveTimeoutMs = 0;
+  // True: a TLS handshake (and a proxy's tunnel) is part of sending: once the
+  // connection is up, it may take the send time-out, whatever is left of the
+  // connect one. False: the connect time-out alone bounds it.
+  bool handshakeInSend = false;
   bool followRedirects = true;
   int maxRedirects = kDefaultMaxRedirects;  // hops followed before failing
   bool allowHttpsToHttp = false;            // false: a redirect from https to http fails
@@ -89,8 +93,9 @@ enum class HttpError {
   None,
   InvalidRequest,  // URL (or a line) refused, not http/https, malformed
   CannotResolve,   // host or proxy name did not resolve
-  CannotConnect,   // refused, unreachable, or the proxy refused the tunnel
-  Timeout,         // a time-out expired
+  CannotConnect,   // refused, unreachable, not ready (tunnel and TLS included)
+                   // within its time-out, or the proxy refused the tunnel
+  Timeout,         // a time-out expired once the request could go out
   SecureFailure,   // TLS handshake or certificate verification failed
   RedirectFailed,  // too many hops, https to http refused, bad Location
   SendFailed,      // the connection broke while sending, or the request never left

@@ -199,6 +199,7 @@ HINTERNET WinHttpOpenRequest(HINTERNET hConnect, const char16_t* pwszVerb,
   r.proxy = secure ? connection->proxies.forHttps : connection->proxies.forHttp;
   r.cookies = CookieMode::PrivateStore;
   r.followRedirects = true;
+  r.handshakeInSend = true;
   return Handles::Add(std::move(request));
 }
 

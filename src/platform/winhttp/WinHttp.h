@@ -27,8 +27,10 @@
 //   the wire: adding such a header fails, sending to such a URL fails. TAB is
 //   whitespace inside a header value, sent as given (never in a URL).
 // - WinHttpSendRequest waits for the final response's headers: a failure to
-//   resolve, connect, establish TLS or send fails the send; a time-out or a
-//   broken answer fails WinHttpReceiveResponse.
+//   resolve, connect, establish TLS or send fails the send, a time-out of
+//   those steps included; a later time-out or a broken answer fails
+//   WinHttpReceiveResponse. As on the platform, the TLS handshake is part of
+//   the send: once connected, it may take the send time-out.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,9 @@
 // What WinHttpFetch hands to WinHTTP, as the stand-in's seam records the
 // calls: access type and proxy name, time-outs, options, the header block and
 // the order of closing.
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -104,6 +107,19 @@ TEST_F(WinHttpSeamTest, ProxyNameServesTheUrlsScheme) {
   WinHttpFetch(secure.Url("/"), {.proxy = proxy.Address()});
   EXPECT_EQ(calls.Of(WinHttpOperation::Open),
             (Lines{"3 http=" + proxy.Address(), "3 " + proxy.Address()}));
+}
+
+// A program without a window that fetches on its GUI thread still has its
+// queued events run while the call waits.
+TEST(WinHttpFetchWait, RunsTheThreadsQueuedEventsWithoutAWindow) {
+  TestServer server;
+  int ran = 0;
+  for (int i = 0; i < 3; ++i) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&ran] { ++ran; }, Qt::QueuedConnection);
+  }
+  EXPECT_EQ(WinHttpFetch(server.Url("/p")), "ok");
+  EXPECT_EQ(ran, 3);
 }
 
 }  // namespace

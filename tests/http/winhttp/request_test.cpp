@@ -87,12 +87,36 @@ TEST_F(WinHttpFetchTest, MethodTable) {
   }
 }
 
+// The bytes go out with their length whatever the verb, HEAD included, and a
+// HEAD answer still ends at its header block.
 TEST_F(WinHttpFetchTest, BodyIsSentWhateverTheMethod) {
+  struct Case {
+    int method;
+    const char* verb;
+    TextValue postData;
+  };
+  const Case cases[] = {
+      {0, "GET", "payload"},
+      {0, "GET", ""},
+      {2, "HEAD", "payload"},
+      {2, "HEAD", ""},
+  };
   TestServer server;
-  WinHttpFetch(server.Url("/b"), {.postData = "payload"});
-  EXPECT_EQ(server.LastRequest().method, "GET");
-  EXPECT_EQ(server.LastRequest().body, "payload");
-  EXPECT_EQ(server.LastRequest().Header("Content-Length"), "7");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verb + (" with \"" + c.postData + "\""));
+    TextValue status;
+    const TextValue body = WinHttpFetch(
+        server.Url("/b"), {.method = c.method, .postData = c.postData, .status = &status});
+    EXPECT_EQ(status, "200 OK");
+    EXPECT_EQ(body, c.method == 2 ? "" : "ok");
+    RecordedRequest r = server.LastRequest();
+    EXPECT_EQ(r.method, c.verb);
+    EXPECT_EQ(r.body, c.postData);
+    if (c.postData.empty())
+      EXPECT_EQ(r.HeaderCount("Content-Length"), 0);
+    else
+      EXPECT_EQ(r.Header("Content-Length"), std::to_string(c.postData.size()));
+  }
 }
 
 TEST_F(WinHttpFetchTest, CookiesGivenGivenEmptyOrNotGiven) {

@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BodyCase{"PostBytesWin", 1, "a=1", "raw", "POST", "raw", true, "raw"},
                     BodyCase{"EmptyPost", 1, "", "", "POST", "", true, ""},
                     BodyCase{"PutHasNoFormType", 3, "x=1", "", "PUT", "x=1", false, "x=1"},
-                    BodyCase{"Delete", 5, "", "gone", "DELETE", "gone", false, "gone"}),
+                    BodyCase{"Delete", 5, "", "gone", "DELETE", "gone", false, "gone"},
+                    BodyCase{"HeadSendsItsBody", 2, "h=1", "", "HEAD", "h=1", false, "h=1"}),
     [](const testing::TestParamInfo<BodyCase>& info) { return info.param.name; });
 
 TEST_F(WinInetFetchTest, DefaultLinesAreAddedOnlyForExactNames) {

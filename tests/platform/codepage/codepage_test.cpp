@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/codepage/Collation.h"
 #include "support/Platform.h"
 
@@ -83,6 +86,36 @@ TEST(Collation, OrdersDigitRunsNumericallyAndIsConsistent) {
   EXPECT_EQ(lstrcmpA(a.c_str(), b.c_str()), -lstrcmpA(b.c_str(), a.c_str()));
   EXPECT_NE(lstrcmpA(a.c_str(), b.c_str()), 0);
   EXPECT_EQ(CollationKey("a9") < CollationKey("a10"), lstrcmpA("a9", "a10") < 0);
+}
+
+// Every text of up to three pieces (ASCII and fullwidth digits, a letter, a
+// Chinese character): the comparison agrees with the order of the keys in
+// both directions, which makes it one order, transitive as a sort needs.
+TEST(Collation, ComparisonAndKeyGiveOneOrder) {
+  const TextValue pieces[] = {"0", "1", "a", "\xA3\xB0", "\xA3\xB1", GbkFromUtf8("单")};
+  std::vector<TextValue> texts = {""};
+  for (std::size_t pieceCount = 0, from = 0; pieceCount < 3; ++pieceCount) {
+    const std::size_t to = texts.size();
+    for (std::size_t i = from; i < to; ++i) {
+      for (const TextValue& piece : pieces) texts.push_back(texts[i] + piece);
+    }
+    from = to;
+  }
+  std::vector<std::string> keys;
+  for (const TextValue& text : texts) keys.push_back(CollationKey(text));
+  int disagreeing = 0;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    for (std::size_t j = 0; j < texts.size(); ++j) {
+      const int compared = lstrcmpA(texts[i].c_str(), texts[j].c_str());
+      const int byKey = keys[i].compare(keys[j]);
+      if ((compared < 0) != (byKey < 0) || (compared > 0) != (byKey > 0)) {
+        if (++disagreeing <= 5)
+          ADD_FAILURE() << testing::PrintToString(texts[i]) << " vs "
+                        << testing::PrintToString(texts[j]);
+      }
+    }
+  }
+  EXPECT_EQ(disagreeing, 0) << "of " << texts.size() << " texts";
 }
 
 }  // namespace

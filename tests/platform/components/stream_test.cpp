@@ -78,6 +78,18 @@ TEST_F(StreamTest, DecodingSkipsTheMarkAtTheStartAndReplacesInvalidBytes) {
   }
 }
 
+// As browsers read them: a page that declares Latin-1 means windows-1252,
+// whose 0x80-0x9F are printable characters, not control codes.
+TEST_F(StreamTest, LatinOneLabelsReadAsWindows1252) {
+  const ByteSet bytes = {0x93, 'q', 0x94, 0x80, 0xE9};
+  for (const char* label :
+       {"iso-8859-1", "ISO8859-1", "iso88591", "iso_8859-1", "iso_8859-1:1987", "iso-ir-100",
+        "latin1", "l1", "csisolatin1", "ibm819", "cp819", "windows-1252", "cp1252", "x-cp1252"}) {
+    EXPECT_EQ(Decode(label, bytes), u"\u201cq\u201d\u20ac\u00e9") << label;
+    EXPECT_EQ(Encode(label, u"\u201cq\u201d\u20ac\u00e9"), bytes) << label;
+  }
+}
+
 // Code page 936 has its own fast path; it must give what ICU, configured as
 // for every other charset, gives: for invalid bytes, lone surrogates,
 // characters GBK lacks and across the pieces long texts are converted in.

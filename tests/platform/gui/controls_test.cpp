@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EventLogRounds.h"
 #include "ReplaceEndCases.h"
 #include "WindowUnderTest.h"
 
@@ -225,6 +226,11 @@ TEST(Controls, ReplacingTheEndMatchesSettingTheWholeTextOnRandomTexts) {
     ASSERT_EQ(log->document()->toRawText(), wholeShown) << i;
     ASSERT_EQ(window->GetText(ControlId::编辑框_日志1), wholeHeld) << i;
   }
+}
+
+TEST(Controls, EventLogReadsAsTheWholeRewriteOnTheLogBox) {
+  auto window = MakeQueryWindow({});
+  ExpectEventLogReadsAsTheWholeRewrite(*window);
 }
 
 }  // namespace

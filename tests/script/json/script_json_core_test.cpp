@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <thread>
 
@@ -200,6 +201,24 @@ TEST_F(ScriptJsonCore, ManyDistinctValuesParseWithinTheBudget) {
   // As a JSONP answer whose callback the engine lacks.
   EXPECT_FALSE(json.Parse("cb(" + list + ")"));
   EXPECT_EQ(json.ToJson(), "null");
+}
+
+// Around the depth that JSON.parse refuses, a plain text and the same text
+// that only the script can take (a comment before it) give one answer, an
+// empty innermost list counted like any other.
+TEST_F(ScriptJsonCore, DeepNestingGivesOneAnswerOnBothRoutes) {
+  for (std::size_t depth = 1023; depth <= 1026; ++depth) {
+    for (const char* innermost : {"[0]", "[]", "{}"}) {
+      const std::string text =
+          std::string(depth - 1, '[') + innermost + std::string(depth - 1, ']');
+      ScriptJson plain;
+      ScriptJson script;
+      EXPECT_EQ(plain.Parse(text), script.Parse("/*x*/" + text))
+          << depth << " levels ending in " << innermost;
+      // Compared as a whole: a thousand brackets apart say nothing.
+      EXPECT_TRUE(plain.ToJson() == script.ToJson()) << depth << " levels ending in " << innermost;
+    }
+  }
 }
 
 TEST_F(ScriptJsonCore, CallOfAMissingFunctionFailsAtOnce) {

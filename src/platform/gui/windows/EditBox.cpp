@@ -85,7 +85,7 @@ void EditBox::SetSelectionStart(int offset) {
   ScrollCaret();
 }
 
-void EditBox::ReplaceTextEnd(std::size_t from, const TextValue& text) {
+TextValue EditBox::ReplaceTextEnd(std::size_t from, const TextValue& text) {
   Know();
   from = std::min(from, text_.size());
   // Back to a byte below 0x40, which no double-byte character holds: the
@@ -100,6 +100,7 @@ void EditBox::ReplaceTextEnd(std::size_t from, const TextValue& text) {
   text_.resize(start);
   text_ += ReplaceSelection(after);
   ScrollCaret();
+  return text_.substr(from);
 }
 
 }  // namespace vantrel

@@ -27,8 +27,9 @@ class EditBox {
   // scrolled into view.
   void SetSelectionStart(int offset);
   // The text from byte `from` on becomes `text`, rewriting only the end of
-  // the control's text; caret to the end, scrolled into view.
-  void ReplaceTextEnd(std::size_t from, const TextValue& text);
+  // the control's text; caret to the end, scrolled into view. Gives the bytes
+  // the control then holds from `from` on.
+  TextValue ReplaceTextEnd(std::size_t from, const TextValue& text);
   std::uint64_t UserEditCount() const { return userEdits_; }
 
   // The control's EN_CHANGE.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../EventLogRounds.h"
 #include "../ReplaceEndCases.h"
 #include "../WindowUnderTest.h"
 
@@ -180,6 +181,11 @@ TEST(Controls, ReplacingTheEndMatchesSettingTheWholeTextOnRandomTexts) {
     ASSERT_TRUE(ControlText(log) == wholeShown) << i;
     ASSERT_EQ(window->GetText(ControlId::编辑框_日志1), wholeHeld) << i;
   }
+}
+
+TEST(Controls, EventLogReadsAsTheWholeRewriteOnTheLogBox) {
+  auto window = MakeQueryWindow({});
+  ExpectEventLogReadsAsTheWholeRewrite(*window);
 }
 
 }  // namespace
