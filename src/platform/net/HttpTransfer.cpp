@@ -262,7 +262,9 @@ struct HttpTransfer::State {
 
   // Idle watch.
   Clock::time_point lastActivity;
-  // The sockets libcurl has open, and when one of this hop's first connected.
+  // The sockets this transfer opened (a connection may outlive the transfer,
+  // so libcurl is given no pointer to it to call back when one closes), and
+  // when one of this hop's first connected.
   std::vector<curl_socket_t> sockets;
   std::optional<Clock::time_point> tcpUpAt;
   curl_off_t lastUpload = 0, lastDownload = 0;
@@ -398,12 +400,6 @@ struct HttpTransfer::State {
     return CURL_SOCKOPT_OK;
   }
 
-  static int OnSocketClose(void* self, curl_socket_t socket) {
-    std::vector<curl_socket_t>& open = static_cast<State*>(self)->sockets;
-    open.erase(std::remove(open.begin(), open.end(), socket), open.end());
-    return ::close(socket);
-  }
-
   // Milliseconds left for a handshake that counts as sending, kNoBound while
   // the connection is not up yet or the connect time-out alone bounds it.
   // libcurl notes no time between the TCP connect and the handshake: a socket
@@ -505,8 +501,6 @@ bool HttpTransfer::State::Configure() {
   curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, OnSocketOpen);
   curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
-  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, OnSocketClose);
-  curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
   url = r.url;
   return true;
 }

@@ -314,6 +314,21 @@ TEST(HttpTransfer, AThreadKeepsItsConnectionsOnlyWhenItAsks) {
   EXPECT_EQ(ConnectionsOnAThread(true, 3), std::make_pair(1, 1));
 }
 
+// A kept connection that the server closed after its answer is found dead by
+// a later transfer, long after the one that opened it ended: each request
+// still gets its answer on a new connection.
+TEST(HttpTransfer, AKeptConnectionTheServerClosedIsReplaced) {
+  TestServer server;
+  std::thread([&] {
+    ReuseConnectionsOnThisThread();
+    for (int i = 0; i < 4; ++i) {
+      server.SetReply({.body = "answer " + std::to_string(i), .close = true});
+      EXPECT_EQ(FetchAll(TestRequest(server.Url("/n"))).body, "answer " + std::to_string(i));
+    }
+  }).join();
+  EXPECT_EQ(server.ConnectionCount(), 4);
+}
+
 // A transfer made while another of the thread is alive opens its own
 // connection; the kept one serves the thread again afterwards.
 TEST(HttpTransfer, TwoTransfersAliveOnAKeepingThreadEachHaveAConnection) {
