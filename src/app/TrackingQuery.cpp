@@ -1,5 +1,6 @@
 #include "app/TrackingQuery.h"
 
+#include <exception>
 #include <optional>
 
 #include "app/EventLog.h"
@@ -41,7 +42,9 @@ const TextValue kLineBreak = "\r\n";
 
 }  // namespace
 
-void RunTrackingQuery(WindowControls& window, const ServiceHosts& hosts) {
+namespace {
+
+void RunQuery(WindowControls& window, const ServiceHosts& hosts) {
   // The objects enter COM on this thread and leave it in the order below.
   std::optional<ScriptJson> json(std::in_place);
   std::optional<RegexObject> contextMatcher(std::in_place);
@@ -102,6 +105,19 @@ void RunTrackingQuery(WindowControls& window, const ServiceHosts& hosts) {
   json.reset();
   contextMatcher.reset();
   timeMatcher.reset();
+}
+
+}  // namespace
+
+void RunTrackingQuery(WindowControls& window, const ServiceHosts& hosts) {
+  try {
+    RunQuery(window, hosts);
+  } catch (const std::exception&) {
+    // A failed allocation on an answer too large: the query still ends, as
+    // one that found no trace, and its large texts are gone by now.
+    window.SetText(kStatus, TextValue());
+    window.AppendText(kLog, NoTraceText());
+  }
 }
 
 }  // namespace vantrel

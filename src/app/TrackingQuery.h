@@ -4,7 +4,8 @@
 // It asks the detection service (plain HTTP) for the courier code and the
 // trace service (HTTPS) for the trace, and reaches the window only through
 // the control operations of WindowControls. Nothing is reported as an error: whatever
-// failed leaves empty texts and the later steps run on them.
+// failed leaves empty texts and the later steps run on them. A failure that
+// cannot go on (a failed allocation) ends the query as one without a trace.
 #pragma once
 
 #include "platform/gui/WindowControls.h"

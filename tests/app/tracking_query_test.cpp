@@ -1,6 +1,7 @@
 // The tracking query on the in-memory window: every outcome, the edge cases
 // of the answers' forms, the requests as the services receive them, and the
 // exact sequence of control operations.
+#include <new>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -273,6 +274,32 @@ TEST(TrackingQuery, QueriesOnTwoThreadsKeepTheirOwnResultsAndComCounts) {
   EXPECT_EQ(second.status, Gbk("苍鹭速递"));
   EXPECT_EQ(comLeftFirst, 0);
   EXPECT_EQ(comLeftSecond, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A window whose scratch box fails to take the answer, as a window out of
+// memory would.
+class OutOfMemoryWindow : public MemoryWindow {
+ public:
+  void AppendText(ControlId id, const TextValue& text) override {
+    if (id == ControlId::编辑框4)
+      throw std::bad_alloc();
+    MemoryWindow::AppendText(id, text);
+  }
+};
+
+TEST(TrackingQuery, AFailedAllocationEndsTheQueryAsOneWithoutATrace) {
+  OutOfMemoryWindow window;
+  window.SetText(ControlId::编辑框3, "VT100001");
+  window.SetText(ControlId::透明标签14, "before");
+  RunTrackingQuery(window, DemoHosts(SharedDemo()));
+  EXPECT_EQ(window.GetText(ControlId::透明标签14), "");
+  EXPECT_TRUE(window.GetText(ControlId::编辑框_日志1).ends_with(Gbk("单号错误或暂时无物流信息")));
+  // The next query on a sound window is whole.
+  EXPECT_EQ(RunOnMemoryWindow("VT100001", DemoHosts(SharedDemo())).status, Gbk("隼鸟快运"));
 }
 
 }  // namespace
