@@ -57,7 +57,17 @@ double MeanDifference(const QImage& a, const QImage& b) {
   return sum / (3.0 * a.width() * a.height());
 }
 
-TEST(WindowScale, WindowAndControlsCoverTheFiguresTimesTheScale) {
+// The unscaled window is the pixel tests' own: these run with
+// QT_SCALE_FACTOR set.
+class WindowScale : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (ScaleFactor() == 1.0)
+      GTEST_SKIP() << "runs with QT_SCALE_FACTOR set";
+  }
+};
+
+TEST_F(WindowScale, WindowAndControlsCoverTheFiguresTimesTheScale) {
   const double factor = ScaleFactor();
   auto window = MakeQueryWindow({});
   ASSERT_DOUBLE_EQ(window->devicePixelRatio(), factor) << "the scale did not take";
@@ -80,7 +90,7 @@ TEST(WindowScale, WindowAndControlsCoverTheFiguresTimesTheScale) {
             grey);
 }
 
-TEST(WindowScale, TextsAreDrawnAtTheScale) {
+TEST_F(WindowScale, TextsAreDrawnAtTheScale) {
   const double factor = ScaleFactor();
   auto window = MakeQueryWindow({});
   // "快递单号:" at a 16-pixel height: its ink is most of that, scaled.
@@ -90,7 +100,7 @@ TEST(WindowScale, TextsAreDrawnAtTheScale) {
   EXPECT_LE(ink, 17 * factor + 1);
 }
 
-TEST(WindowScale, LogoIsDrawnFromItsSourceAtTheDeviceSize) {
+TEST_F(WindowScale, LogoIsDrawnFromItsSourceAtTheDeviceSize) {
   const double factor = ScaleFactor();
   auto window = MakeQueryWindow({});
   QWidget* picture = window->Control(ControlId::图片框4);
