@@ -24,5 +24,14 @@ target_compile_definitions(vantrel PRIVATE
 target_link_libraries(vantrel PRIVATE vantrel_app)
 target_link_options(vantrel PRIVATE -mwindows)
 
+# The script host: the script control in a confined process of its own, a
+# GUI program so that no console ever shows.
+add_executable(vantrel-script-host app/vantrel-script-host/windows/main.cpp)
+target_link_libraries(vantrel-script-host PRIVATE vantrel_script_engine)
+target_link_options(vantrel-script-host PRIVATE -mwindows)
+foreach(program vantrel vantrel-track)
+  add_dependencies(${program} vantrel-script-host)
+endforeach()
+
 # The zip and the installer (scripts/package-windows).
 include(app/windows/package.cmake)

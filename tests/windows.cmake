@@ -51,7 +51,8 @@ vantrel_windows_test(test_text text
 # The table test reads the Linux converter itself.
 vantrel_windows_test(test_platform_codepage platform/codepage codepage_test.cpp)
 vantrel_windows_test(test_platform_com platform/com com_test.cpp variant_test.cpp)
-vantrel_windows_test(test_platform_components platform/components regexp_test.cpp stream_test.cpp)
+vantrel_windows_test(test_platform_components platform/components
+  regexp_test.cpp stream_test.cpp windows/script_host_test.cpp)
 vantrel_windows_test(test_script_json script/json
   loader_test.cpp script_json_core_test.cpp script_json_members_test.cpp)
 vantrel_windows_test(test_script_regex script/regex regex_object_test.cpp)

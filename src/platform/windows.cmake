@@ -27,18 +27,42 @@ vantrel_library(vantrel_platform_com
 target_link_libraries(vantrel_platform_com
   PUBLIC vantrel_platform_codepage vantrel_text ole32 oleaut32 uuid)
 
+# The framed messages between a script component and its script host, and
+# the host's confinement, which both ends apply.
+vantrel_library(vantrel_script_protocol
+  components/ScriptHostProtocol.cpp components/ScriptHostProtocol.h
+  components/ScriptHostLimits.cpp components/ScriptHostLimits.h
+  components/windows/ScriptHostFrames_win.cpp
+  components/windows/ScriptHostConfinement.cpp components/windows/ScriptHostConfinement.h)
+target_link_libraries(vantrel_script_protocol PUBLIC vantrel_platform_com PRIVATE advapi32 user32)
+
 # The automation components: the system's, and our own stream where the
-# system's cannot be driven (components/AdodbStream.h). They register
-# themselves at start-up; the linker is asked for the registration.
+# system's cannot be driven (components/AdodbStream.h); the script control
+# runs in a script host. They register themselves at start-up; the linker is
+# asked for the registration.
 vantrel_library(vantrel_platform_components
   components/Components.h components/Components.cpp
   components/windows/SystemComponents.cpp components/ScriptControl.h components/VbsRegExp.h
+  components/ScriptControl.cpp components/ScriptHost.cpp components/ScriptHost.h
+  components/ScriptHostLauncher.cpp components/ScriptHostLauncher.h
+  components/windows/ScriptHostProcess_win.cpp
   components/AdodbStream.cpp components/AdodbStream.h
   components/StreamCharset.h components/windows/StreamCharset.cpp)
 target_link_libraries(vantrel_platform_components
-  PUBLIC vantrel_platform_com vantrel_platform_codepage)
+  PUBLIC vantrel_platform_com vantrel_platform_codepage vantrel_script_protocol
+  PRIVATE psapi advapi32)
 target_link_options(vantrel_platform_components INTERFACE
   "LINKER:--undefined=vantrel_builtin_components_registered")
+# Programs find the script host beside themselves; tests and benchmarks in
+# the build tree, which Wine shows as drive Z:.
+target_compile_definitions(vantrel_platform_components PRIVATE
+  VANTREL_SCRIPT_HOST_IN_BUILD="Z:$<TARGET_FILE:vantrel-script-host>")
+
+# The script engine: only the script host program links it.
+vantrel_library(vantrel_script_engine
+  components/ScriptEngine.h components/windows/ScriptEngine_win.cpp)
+target_link_libraries(vantrel_script_engine
+  PUBLIC vantrel_script_protocol vantrel_platform_com PRIVATE ole32 oleaut32)
 
 # The text rules of an HTTP request that both HTTP clients share; the
 # transport itself is the platform's, inside WinHTTP and WinINet.
@@ -68,7 +92,8 @@ vantrel_library(vantrel_platform_gui
   gui/windows/RunWindow.cpp)
 target_link_libraries(vantrel_platform_gui
   PUBLIC vantrel_platform_codepage vantrel_text
-  PRIVATE vantrel_platform_com user32 gdi32 windowscodecs ole32 oleaut32 oleacc uuid)
+  PRIVATE vantrel_platform_com vantrel_platform_components user32 gdi32 windowscodecs ole32
+    oleaut32 oleacc uuid)
 
 # Test and demo seam: the window saved as a picture, encoded by WIC.
 vantrel_library(vantrel_gui_screenshot gui/Screenshot.h gui/windows/Screenshot.cpp

@@ -25,6 +25,7 @@
 #include "app/TrackingQuery.h"
 #include "app/vantrel-track/TrackCommand.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/components/ScriptHost.h"
 #include "platform/gui/Screenshot.h"
 
 using namespace vantrel;
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
       return;
     }
     // Nothing left to show: the process ends as closing the window ends it.
+    ScriptHost::StopStarting();
     std::fflush(stderr);
     std::_Exit(0);
   });

@@ -177,25 +177,13 @@ void PrepareScriptEngine() {
     prepared = new Engine;
 }
 
-int ServeScripts(int fd) {
+int ServeScripts(ScriptChannel fd) {
   PrepareScriptEngine();
   Engine& engine = *prepared;
   engine.StartWatchdog();
-  // An empty frame says the engine is ready for its first request.
-  std::string frame;
-  if (!WriteScriptFrame(fd, frame, ScriptDeadline::max()))
-    return 1;
-  while (ReadScriptFrame(fd, frame, ScriptDeadline::max(), kMaxScriptRequestBytes)) {
-    ScriptRequest request;
-    if (!DecodeScriptRequest(frame, request))
-      return 1;
-    frame = {};
-    Variant result;
-    bool ok = engine.Run(request, result);
-    if (!WriteScriptFrame(fd, EncodeScriptReply(ok, result), ScriptDeadline::max()))
-      return 1;
-  }
-  return 0;
+  return ServeScriptRequests(
+      fd, kMaxScriptRequestBytes,
+      [&](const ScriptRequest& request, Variant& result) { return engine.Run(request, result); });
 }
 
 }  // namespace vantrel

@@ -2,12 +2,13 @@
 // component runs there, so that a fault of the engine (a native stack
 // overflow, a crash) ends that process and never the program.
 //
-// The host is the program vantrel-script-host, found beside the running
-// executable, else in the build tree (tests and benchmarks). Hosts are
-// started from one long-lived thread: a host ends with the program (a
-// parent-death signal, and end of file on its socket). A host serves one
-// component and is never reused: no document sees what an earlier answer
-// left in its process.
+// The host is the program vantrel-script-host (.exe), found beside the
+// running executable, else in the build tree (tests and benchmarks). Hosts
+// are started from one long-lived thread (ScriptHostLauncher) and end with
+// the program: on Linux by a parent-death signal and end of file on their
+// socket, on Windows by their job, which ends its process when the program's
+// handle to it closes. A host serves one component and is never reused: no
+// document sees what an earlier answer left in its process.
 //
 // The program trusts no host (ScriptHostLimits.h): a reply is read as its
 // bytes arrive, up to a bound the request sets; all calls of a host share one
@@ -28,8 +29,6 @@
 // the host program; that is not done here.
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
 #include <string>
 
@@ -38,6 +37,18 @@
 #include "platform/components/ScriptHostProtocol.h"
 
 namespace vantrel {
+
+// A started host process as the system names it.
+#ifdef _WIN32
+struct ScriptProcess {
+  void* process = nullptr;  // HANDLE
+  void* job = nullptr;      // HANDLE of the host's own job
+};
+#else
+struct ScriptProcess {
+  int pid = -1;
+};
+#endif
 
 class ScriptHost {
  public:
@@ -60,7 +71,16 @@ class ScriptHost {
   // and the outcome is Lost, as it is for every later call.
   Outcome Run(const ScriptRequest& request, Variant& result);
 
-  pid_t Pid() const { return pid_; }
+  // The host's process id, for tests; 0 once it is ended.
+  int Pid() const;
+
+  // Lets no further host start, for good: a program calls it just before it
+  // ends without running destructors, so that no start is cut off halfway
+  // (under Wine, a process ended in the middle of creating one can hang).
+  static void StopStarting();
+
+  // For tests: the process id of the host taken last, 0 before any.
+  static int LastTakenPidForTests();
 
   // For tests: hosts are started from `program`, given `argument` after the
   // parent's process id; an empty program restores vantrel-script-host.
@@ -68,15 +88,19 @@ class ScriptHost {
   static void UseProgramForTests(const std::string& program, const std::string& argument);
 
  private:
-  ScriptHost(pid_t pid, int fd) : pid_(pid), fd_(fd) {}
+  ScriptHost(ScriptProcess process, ScriptChannel channel) : process_(process), channel_(channel) {}
+  // Starts `program`; a spare is returned only once its engine is ready.
   static std::unique_ptr<ScriptHost> Start(const std::string& program, const char* argument,
                                            bool spare);
   bool Alive();
   void End();
   void SetUpDone();
+  // What the system holds the host to during one call, where the program
+  // sets it from outside (Windows: the job's memory limit).
+  void LimitCall(const ScriptRequest& request);
 
-  pid_t pid_;
-  int fd_;
+  ScriptProcess process_;
+  ScriptChannel channel_;
   ScriptHostLimits limits_;
   bool holdsRefill_ = false;  // taken as a spare; its first call not yet run
   friend class ScriptHostLauncher;

@@ -34,6 +34,10 @@ inline constexpr std::int64_t kScriptMemoryPerTextByte = 64;
 // its interrupt only now and then.
 inline constexpr int kScriptGraceMs = 2000;
 
+// The largest request a host reads; a larger one ends it. On Linux the hard
+// memory cap makes room for this request's allowance and no more.
+inline constexpr std::uint32_t kMaxScriptRequestBytes = 256u << 20;
+
 // The budget and memory cap of one call, as the host applies them.
 std::chrono::milliseconds ScriptCallBudget(const ScriptRequest& request);
 std::int64_t ScriptCallMemoryCap(const ScriptRequest& request);

@@ -131,4 +131,22 @@ bool DecodeScriptReply(std::string_view bytes, bool& ok, Variant& value) {
   return false;
 }
 
+int ServeScriptRequests(ScriptChannel channel, std::uint32_t maxRequestBytes,
+                        const ScriptRunner& run) {
+  std::string frame;
+  if (!WriteScriptFrame(channel, frame, ScriptDeadline::max()))
+    return 1;
+  while (ReadScriptFrame(channel, frame, ScriptDeadline::max(), maxRequestBytes)) {
+    ScriptRequest request;
+    if (!DecodeScriptRequest(frame, request))
+      return 1;
+    frame = {};
+    Variant result;
+    bool ok = run(request, result);
+    if (!WriteScriptFrame(channel, EncodeScriptReply(ok, result), ScriptDeadline::max()))
+      return 1;
+  }
+  return 0;
+}
+
 }  // namespace vantrel

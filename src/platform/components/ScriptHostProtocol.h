@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,8 +36,10 @@ inline constexpr std::size_t kScriptFrameChunkBytes = std::size_t{1} << 20;
 // handle on Windows (each system has its own ScriptHostFrames_*.cpp).
 #ifdef _WIN32
 using ScriptChannel = void*;
+inline constexpr ScriptChannel kNoScriptChannel = nullptr;
 #else
 using ScriptChannel = int;
+inline constexpr ScriptChannel kNoScriptChannel = -1;
 #endif
 
 using ScriptDeadline = std::chrono::steady_clock::time_point;
@@ -46,5 +49,12 @@ using ScriptDeadline = std::chrono::steady_clock::time_point;
 bool WriteScriptFrame(ScriptChannel channel, std::string_view bytes, ScriptDeadline deadline);
 bool ReadScriptFrame(ScriptChannel channel, std::string& bytes, ScriptDeadline deadline,
                      std::uint32_t maxBytes = kMaxScriptFrameBytes);
+
+// The host's side: says the engine is ready (an empty frame), then answers
+// each request of up to `maxRequestBytes` with what `run` gives, until end
+// of file or a broken frame; the exit code for the host's main().
+using ScriptRunner = std::function<bool(const ScriptRequest& request, Variant& result)>;
+int ServeScriptRequests(ScriptChannel channel, std::uint32_t maxRequestBytes,
+                        const ScriptRunner& run);
 
 }  // namespace vantrel

@@ -37,11 +37,9 @@
 #include <string>
 #include <vector>
 
-namespace vantrel {
+#include "platform/components/ScriptHostLimits.h"
 
-// The largest request a host reads; a larger one ends it. The hard memory
-// cap makes room for this request's allowance and no more.
-inline constexpr std::uint32_t kMaxScriptRequestBytes = 256u << 20;
+namespace vantrel {
 
 // From start, before the engine is made: no memory is mapped or made
 // executable again (the libraries are mapped already). The engine then

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/components/ScriptHost.h"
 #include "platform/gui/MainWindow.h"
 
 namespace vantrel {
@@ -47,6 +48,7 @@ void RunWindow(int argc, char** argv, const WindowEvents& events) {
   QApplication::exec();
   // Workers may still be waiting for the window: nothing may be torn down
   // under them, so the process ends here without running any destructor.
+  ScriptHost::StopStarting();
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(0);

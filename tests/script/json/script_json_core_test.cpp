@@ -170,8 +170,6 @@ TEST_F(ScriptJsonCore, WithoutAComponentEverythingIsEmpty) {
 }
 
 TEST_F(ScriptJsonCore, HostileAnswersEndWithinTheBudget) {
-  if (UnderWine())
-    GTEST_SKIP() << "Wine's script control keeps no time-out: an endless script never ends";
   const char* answers[] = {
       "(function(){while(1){}})()",
       "(function(){var a=[];for(;;){a.push([a.length,'grow'])}})()",

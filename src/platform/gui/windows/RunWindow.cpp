@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/components/ScriptHost.h"
 #include "platform/gui/windows/MainWindow.h"
 
 namespace vantrel {
@@ -30,6 +31,7 @@ void RunWindow(int, char**, const WindowEvents& events) {
   }
   // Nothing may be torn down under a waiting worker: the process ends here
   // without running any destructor.
+  ScriptHost::StopStarting();
   std::fflush(stdout);
   std::fflush(stderr);
   std::_Exit(0);
