@@ -58,7 +58,10 @@ foreach(program IN LISTS VANTREL_PACKAGE_PROGRAMS)
 endforeach()
 
 # BUILD/package/<name>/ holds the files of both packages, stripped;
-# package.nsh tells vantrel.nsi what they are.
+# package.nsh tells vantrel.nsi what they are. The script host ships beside
+# the programs; the 64-bit package's is the 32-bit build's
+# (scripts/package-windows), since Windows has its script control only as a
+# 32-bit component.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(VANTREL_PACKAGE_ARCH win64)
 else()
@@ -70,7 +73,7 @@ set(files ${VANTREL_PACKAGE_DIR}/${VANTREL_PACKAGE_NAME})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt.in ${CMAKE_CURRENT_BINARY_DIR}/windows/README.txt
   @ONLY NEWLINE_STYLE CRLF)
 set(copy_programs "")
-foreach(program IN LISTS VANTREL_PACKAGE_PROGRAMS)
+foreach(program IN LISTS VANTREL_PACKAGE_PROGRAMS ITEMS vantrel-script-host)
   list(APPEND copy_programs COMMAND ${CMAKE_STRIP} -o ${files}/${program}.exe $<TARGET_FILE:${program}>)
 endforeach()
 add_custom_target(vantrel-package-files
@@ -79,7 +82,7 @@ add_custom_target(vantrel-package-files
   ${copy_programs}
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_BINARY_DIR}/windows/README.txt ${files}
   VERBATIM)
-add_dependencies(vantrel-package-files ${VANTREL_PACKAGE_PROGRAMS})
+add_dependencies(vantrel-package-files ${VANTREL_PACKAGE_PROGRAMS} vantrel-script-host)
 
 if(VANTREL_PACKAGE_ARCH STREQUAL win64)
   string(APPEND nsis_defines "!define WIN64\n")

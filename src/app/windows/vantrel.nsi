@@ -62,6 +62,7 @@ Section
     File "${FILES}/vantrel.exe"
   !endif
   File "${FILES}/vantrel-track.exe"
+  File "${FILES}/vantrel-script-host.exe"
   File "${FILES}/README.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
@@ -84,6 +85,7 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\Vantrel.lnk"
   Delete "$INSTDIR\vantrel.exe"
   Delete "$INSTDIR\vantrel-track.exe"
+  Delete "$INSTDIR\vantrel-script-host.exe"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
