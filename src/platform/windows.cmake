@@ -38,11 +38,12 @@ target_link_libraries(vantrel_script_protocol PUBLIC vantrel_platform_com PRIVAT
 
 # The automation components: the system's, and our own stream where the
 # system's cannot be driven (components/AdodbStream.h); the script control
-# runs in a script host. They register themselves at start-up; the linker is
+# and the regular-expression component run in a script host. They register themselves at start-up; the linker is
 # asked for the registration.
 vantrel_library(vantrel_platform_components
   components/Components.h components/Components.cpp
-  components/windows/SystemComponents.cpp components/ScriptControl.h components/VbsRegExp.h
+  components/ScriptControl.h components/VbsRegExp.h
+  components/windows/HostedRegExp.cpp components/RegExpMatches.cpp components/RegExpMatches.h
   components/ScriptControl.cpp components/ScriptHost.cpp components/ScriptHost.h
   components/ScriptHostLauncher.cpp components/ScriptHostLauncher.h
   components/windows/ScriptHostProcess_win.cpp

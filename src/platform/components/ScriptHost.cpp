@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/components/ScriptHostLauncher.h"
 
@@ -51,27 +53,45 @@ void ScriptHost::SetUpDone() {
 
 ScriptHost::Outcome ScriptHost::Run(const ScriptRequest& request, Variant& result) {
   result = Variant();
+  bool ok = false;
+  const bool kept = Exchange(request, EncodeScriptRequest(request), [&](std::string_view reply) {
+    return DecodeScriptReplyTo(request, reply, ok, result);
+  });
+  if (!kept || !ok)
+    result = Variant();
+  return !kept ? Outcome::Lost : ok ? Outcome::Ran : Outcome::Failed;
+}
+
+ScriptHost::Outcome ScriptHost::Search(const RegExpSearch& search, RegExpFound& found) {
+  found = RegExpFound();
+  const std::size_t subject = search.subject ? search.subject->size() : 0;
+  const ScriptCallSize size(kScriptBudgetMs,
+                            search.pattern.size() + search.replacement.size() + subject, true);
+  bool ok = false;
+  const bool kept = Exchange(size, EncodeRegExpSearch(search), [&](std::string_view reply) {
+    return DecodeRegExpFound(reply, search.kind, subject, ok, found);
+  });
+  return !kept ? Outcome::Lost : ok ? Outcome::Ran : Outcome::Failed;
+}
+
+bool ScriptHost::Exchange(const ScriptCallSize& size, const std::string& request,
+                          const std::function<bool(std::string_view reply)>& decode) {
   if (channel_ == kNoScriptChannel)
-    return Outcome::Lost;
+    return false;
   const auto start = std::chrono::steady_clock::now();
-  const std::chrono::milliseconds allowed = limits_.Admit(request);
+  const std::chrono::milliseconds allowed = limits_.Admit(size);
   const ScriptDeadline deadline = start + allowed;
   std::string reply;
-  bool ok = false;
   if (allowed.count() > 0)
-    LimitCall(request);
-  const bool kept = allowed.count() > 0 &&
-                    WriteScriptFrame(channel_, EncodeScriptRequest(request), deadline) &&
-                    ReadScriptFrame(channel_, reply, deadline, limits_.ReplyBound(request)) &&
-                    DecodeScriptReplyTo(request, reply, ok, result);
+    LimitCall(size);
+  const bool kept = allowed.count() > 0 && WriteScriptFrame(channel_, request, deadline) &&
+                    ReadScriptFrame(channel_, reply, deadline, limits_.ReplyBound(size)) &&
+                    decode(reply);
   limits_.Spend(std::chrono::steady_clock::now() - start);
   SetUpDone();
-  if (!kept) {
+  if (!kept)
     End();
-    result = Variant();
-    return Outcome::Lost;
-  }
-  return ok ? Outcome::Ran : Outcome::Failed;
+  return kept;
 }
 
 std::string ProbeScriptHostSandbox() {

@@ -29,8 +29,10 @@
 // the host program; that is not done here.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/com/Variant.h"
 #include "platform/components/ScriptHostLimits.h"
@@ -70,6 +72,10 @@ class ScriptHost {
   // and a grace period, or past the host's whole budget, the host is ended
   // and the outcome is Lost, as it is for every later call.
   Outcome Run(const ScriptRequest& request, Variant& result);
+  // Runs one search of the regular-expression component, under the same
+  // rules and the same budget as the host's scripts; Ran when it found what
+  // `found` holds, Failed when the component failed it.
+  Outcome Search(const RegExpSearch& search, RegExpFound& found);
 
   // The host's process id, for tests; 0 once it is ended.
   int Pid() const;
@@ -97,7 +103,11 @@ class ScriptHost {
   void SetUpDone();
   // What the system holds the host to during one call, where the program
   // sets it from outside (Windows: the job's memory limit).
-  void LimitCall(const ScriptRequest& request);
+  void LimitCall(const ScriptCallSize& call);
+  // Sends `request` and reads its reply within the call's deadline; false,
+  // and the host ended, when either fails or `decode` refuses the reply.
+  bool Exchange(const ScriptCallSize& size, const std::string& request,
+                const std::function<bool(std::string_view reply)>& decode);
 
   ScriptProcess process_;
   ScriptChannel channel_;

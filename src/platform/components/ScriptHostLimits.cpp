@@ -6,12 +6,12 @@ namespace vantrel {
 
 namespace {
 
-std::int64_t TextBytes(const ScriptRequest& request) {
-  return static_cast<std::int64_t>(request.code.size()) * 2;
+std::int64_t TextBytes(const ScriptCallSize& call) {
+  return static_cast<std::int64_t>(call.textUnits) * 2;
 }
 
-std::chrono::milliseconds TextAllowance(const ScriptRequest& request) {
-  return std::chrono::milliseconds(TextBytes(request) * kScriptBudgetMsPerMiB / (1 << 20));
+std::chrono::milliseconds TextAllowance(const ScriptCallSize& call) {
+  return std::chrono::milliseconds(TextBytes(call) * kScriptBudgetMsPerMiB / (1 << 20));
 }
 
 // A tag and a number: the largest reply that carries no text.
@@ -19,29 +19,29 @@ constexpr std::uint32_t kPlainReplyBytes = 1 + sizeof(double);
 
 }  // namespace
 
-std::chrono::milliseconds ScriptCallBudget(const ScriptRequest& request) {
-  return std::chrono::milliseconds(request.budgetMs) + TextAllowance(request);
+std::chrono::milliseconds ScriptCallBudget(const ScriptCallSize& call) {
+  return std::chrono::milliseconds(call.budgetMs) + TextAllowance(call);
 }
 
-std::int64_t ScriptCallMemoryCap(const ScriptRequest& request) {
-  return kScriptMemoryCapBytes + TextBytes(request) * kScriptMemoryPerTextByte;
+std::int64_t ScriptCallMemoryCap(const ScriptCallSize& call) {
+  return kScriptMemoryCapBytes + TextBytes(call) * kScriptMemoryPerTextByte;
 }
 
-std::chrono::milliseconds ScriptHostLimits::Admit(const ScriptRequest& request) {
-  base = std::max(base, std::chrono::milliseconds(request.budgetMs));
-  texts += TextAllowance(request);
-  largestCap = std::max(largestCap, ScriptCallMemoryCap(request));
+std::chrono::milliseconds ScriptHostLimits::Admit(const ScriptCallSize& call) {
+  base = std::max(base, std::chrono::milliseconds(call.budgetMs));
+  texts += TextAllowance(call);
+  largestCap = std::max(largestCap, ScriptCallMemoryCap(call));
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       base + texts + std::chrono::milliseconds(kScriptGraceMs) - spent);
-  return std::min(left, ScriptCallBudget(request) + std::chrono::milliseconds(kScriptGraceMs));
+  return std::min(left, ScriptCallBudget(call) + std::chrono::milliseconds(kScriptGraceMs));
 }
 
 void ScriptHostLimits::Spend(std::chrono::steady_clock::duration taken) {
   spent += taken;
 }
 
-std::uint32_t ScriptHostLimits::ReplyBound(const ScriptRequest& request) const {
-  if (!request.wantValue)
+std::uint32_t ScriptHostLimits::ReplyBound(const ScriptCallSize& call) const {
+  if (!call.wantValue)
     return kPlainReplyBytes;
   return static_cast<std::uint32_t>(std::min<std::int64_t>(
       std::max<std::int64_t>(kPlainReplyBytes, 1 + largestCap), kMaxScriptFrameBytes));

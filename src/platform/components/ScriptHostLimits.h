@@ -19,6 +19,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -38,20 +39,33 @@ inline constexpr int kScriptGraceMs = 2000;
 // memory cap makes room for this request's allowance and no more.
 inline constexpr std::uint32_t kMaxScriptRequestBytes = 256u << 20;
 
+// What the limits look at in a call: its base budget, its text's length in
+// UTF-16 units, and whether it gives a value back. A script request, or a
+// search of the regular-expression component, is one.
+struct ScriptCallSize {
+  ScriptCallSize(int budgetMs, std::size_t textUnits, bool wantValue)
+      : budgetMs(budgetMs), textUnits(textUnits), wantValue(wantValue) {}
+  ScriptCallSize(const ScriptRequest& request)
+      : ScriptCallSize(request.budgetMs, request.code.size(), request.wantValue) {}
+  int budgetMs;
+  std::size_t textUnits;
+  bool wantValue;
+};
+
 // The budget and memory cap of one call, as the host applies them.
-std::chrono::milliseconds ScriptCallBudget(const ScriptRequest& request);
-std::int64_t ScriptCallMemoryCap(const ScriptRequest& request);
+std::chrono::milliseconds ScriptCallBudget(const ScriptCallSize& call);
+std::int64_t ScriptCallMemoryCap(const ScriptCallSize& call);
 
 class ScriptHostLimits {
  public:
   // Counts `request` in and gives how long the program waits for its reply:
   // the call's own budget and grace, within what is left of the host's
   // budget. Zero or less: the host has used its budget up.
-  std::chrono::milliseconds Admit(const ScriptRequest& request);
+  std::chrono::milliseconds Admit(const ScriptCallSize& call);
   // Charges the time the host took over a call.
   void Spend(std::chrono::steady_clock::duration taken);
   // The largest reply frame allowed for `request`, once admitted.
-  std::uint32_t ReplyBound(const ScriptRequest& request) const;
+  std::uint32_t ReplyBound(const ScriptCallSize& call) const;
 
  private:
   std::chrono::milliseconds base{0};

@@ -128,6 +128,6 @@ void ScriptHost::End() {
 }
 
 // The host caps its own memory, and the program's deadline holds its time.
-void ScriptHost::LimitCall(const ScriptRequest&) {}
+void ScriptHost::LimitCall(const ScriptCallSize&) {}
 
 }  // namespace vantrel

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/components/ScriptHostLimits.h"
 
@@ -66,6 +68,58 @@ TEST(ScriptHostLimits, AValueWhereNoneWasAskedBreaksTheProtocol) {
   EXPECT_TRUE(
       DecodeScriptReplyTo(Request(false, 1), EncodeScriptReply(true, Variant()), ok, value));
   EXPECT_FALSE(DecodeScriptReplyTo(Request(true, 1), "Z", ok, value));
+}
+
+// A search's answer points into the subject and the group texts: a host
+// that points anywhere else has broken the protocol.
+TEST(ScriptHostLimits, ASearchAnswerStaysInsideItsTexts) {
+  using Kind = RegExpSearch::Kind;
+  RegExpSearch search{Kind::Execute, true, false, true, u"(a)(b)?", u"", nullptr};
+  search.subject = std::make_shared<const std::u16string>(u"xaax");
+  RegExpSearch decoded;
+  ASSERT_TRUE(DecodeRegExpSearch(EncodeRegExpSearch(search), decoded));
+  EXPECT_EQ(decoded.pattern, search.pattern);
+  EXPECT_EQ(*decoded.subject, *search.subject);
+  EXPECT_TRUE(decoded.ignoreCase && !decoded.multiline && decoded.global);
+
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> offsets;
+    std::u16string groupTexts;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"two matches, a group each, one group unset",
+       {1, 2, 0, 1, kNoGroup, kNoGroup, 2, 3, 1, 2, kNoGroup, kNoGroup},
+       u"aa",
+       true},
+      {"a match past the subject", {3, 5, 0, 1, kNoGroup, kNoGroup}, u"a", false},
+      {"a match that ends before it starts", {2, 1, 0, 1, kNoGroup, kNoGroup}, u"a", false},
+      {"a group past its texts", {1, 2, 0, 2, kNoGroup, kNoGroup}, u"a", false},
+      {"a whole match that took no part",
+       {kNoGroup, kNoGroup, 0, 1, kNoGroup, kNoGroup},
+       u"a",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegExpFound found;
+    found.pairs = 3;
+    found.offsets = c.offsets;
+    found.groupTexts = c.groupTexts;
+    const std::string reply = EncodeRegExpFound(true, Kind::Execute, found);
+    bool ok = false;
+    RegExpFound read;
+    EXPECT_EQ(DecodeRegExpFound(reply, Kind::Execute, search.subject->size(), ok, read), c.kept);
+    if (c.kept) {
+      EXPECT_TRUE(ok);
+      EXPECT_EQ(read.offsets, c.offsets);
+      EXPECT_EQ(read.groupTexts, c.groupTexts);
+    }
+    // A count that promises more than the frame holds.
+    std::string cut = reply.substr(0, reply.size() - 2 * c.groupTexts.size() - 4);
+    EXPECT_FALSE(DecodeRegExpFound(cut, Kind::Execute, search.subject->size(), ok, read));
+  }
 }
 
 }  // namespace

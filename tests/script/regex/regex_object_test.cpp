@@ -258,8 +258,6 @@ TEST(RegexObject, WorksOnAThreadThatHadNotEnteredCom) {
 // opening against the rest of the line. The search must end, failing or
 // with the right answer, never hang.
 TEST(RegexObject, HostileSubjectEndsInBoundedTime) {
-  if (kOnWindows)
-    GTEST_SKIP() << "the platform's engine has no backtracking limit: this search runs for hours";
   TextValue subject;
   subject.reserve(2 << 20);
   while (subject.size() < (2u << 20)) subject += "{\"context\":\"x\",";

@@ -17,6 +17,7 @@ class Engine {
   Engine() {
     CoInitialize(nullptr);
     control = CreateSystemComponent(u"MSScriptControl.ScriptControl");
+    regExp = CreateSystemComponent(u"VBScript.RegExp");
     if (control == nullptr)
       return;
     // No dialog, ever; only objects safe for untrusted script; then the
@@ -35,6 +36,42 @@ class Engine {
   }
 
   bool Ready() const { return control != nullptr; }
+
+  // A search of the regular-expression component, made here where only the
+  // host's budget bounds it.
+  bool Search(const RegExpSearch& search, RegExpFound& found) {
+    if (regExp == nullptr)
+      return false;
+    Variant ignored;
+    const Variant flags[] = {Variant(search.ignoreCase), Variant(search.multiline),
+                             Variant(search.global), Variant(search.pattern)};
+    const char16_t* names[] = {u"IgnoreCase", u"Multiline", u"Global", u"Pattern"};
+    for (int i = 0; i < 4; ++i) {
+      if (!regExp->Invoke(names[i], DispatchKind::Put, std::span(&flags[i], 1), ignored))
+        return false;
+    }
+    const Variant subject(search.subject, 0, search.subject->size());
+    if (search.kind == RegExpSearch::Kind::Replace) {
+      const Variant args[] = {subject, Variant(search.replacement)};
+      Variant replaced;
+      if (!regExp->Invoke(u"Replace", DispatchKind::Call, args, replaced))
+        return false;
+      found.replaced = std::move(replaced).TakeWide();
+      return true;
+    }
+    Variant result;
+    if (search.kind == RegExpSearch::Kind::Test) {
+      if (!regExp->Invoke(u"Test", DispatchKind::Call, std::span(&subject, 1), result))
+        return false;
+      if (result.ToBool())
+        found.offsets = {0, 0};
+      return true;
+    }
+    if (!regExp->Invoke(u"Execute", DispatchKind::Call, std::span(&subject, 1), result) ||
+        result.Object() == nullptr)
+      return false;
+    return ReadMatches(*result.Object(), found);
+  }
 
   bool Run(const ScriptRequest& request, Variant& result) {
     result = Variant();
@@ -58,6 +95,58 @@ class Engine {
   }
 
  private:
+  static bool Number(Dispatch& object, std::u16string_view name, std::uint32_t& value) {
+    Variant read;
+    if (!object.Invoke(name, DispatchKind::Call, {}, read))
+      return false;
+    value = static_cast<std::uint32_t>(read.ToNumber());
+    return true;
+  }
+
+  static bool ReadMatches(Dispatch& matches, RegExpFound& found) {
+    std::uint32_t count = 0;
+    if (!Number(matches, u"Count", count))
+      return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      Variant match;
+      const Variant index(static_cast<int>(i));
+      if (!matches.Invoke(u"Item", DispatchKind::Call, std::span(&index, 1), match) ||
+          match.Object() == nullptr)
+        return false;
+      std::uint32_t first = 0;
+      std::uint32_t length = 0;
+      Variant groups;
+      std::uint32_t groupCount = 0;
+      if (!Number(*match.Object(), u"FirstIndex", first) ||
+          !Number(*match.Object(), u"Length", length) ||
+          !match.Object()->Invoke(u"SubMatches", DispatchKind::Call, {}, groups) ||
+          groups.Object() == nullptr || !Number(*groups.Object(), u"Count", groupCount))
+        return false;
+      if (i == 0)
+        found.pairs = groupCount + 1;
+      if (groupCount + 1 != found.pairs)
+        return false;
+      found.offsets.push_back(first);
+      found.offsets.push_back(first + length);
+      for (std::uint32_t j = 0; j < groupCount; ++j) {
+        Variant group;
+        const Variant at(static_cast<int>(j));
+        if (!groups.Object()->Invoke(u"Item", DispatchKind::Call, std::span(&at, 1), group))
+          return false;
+        if (group.IsEmpty()) {
+          found.offsets.push_back(kNoGroup);
+          found.offsets.push_back(kNoGroup);
+          continue;
+        }
+        const auto start = static_cast<std::uint32_t>(found.groupTexts.size());
+        found.groupTexts += group.ToWide();
+        found.offsets.push_back(start);
+        found.offsets.push_back(static_cast<std::uint32_t>(found.groupTexts.size()));
+      }
+    }
+    return true;
+  }
+
   bool Put(std::u16string_view name, const Variant& value) {
     Variant ignored;
     return control->Invoke(name, DispatchKind::Put, std::span(&value, 1), ignored);
@@ -68,6 +157,7 @@ class Engine {
   }
 
   std::shared_ptr<Dispatch> control;
+  std::shared_ptr<Dispatch> regExp;
   int timeout = -2;  // none set yet
 };
 
@@ -89,7 +179,8 @@ int ServeScripts(ScriptChannel channel) {
     return 1;
   return ServeScriptRequests(
       channel, kMaxScriptRequestBytes,
-      [&](const ScriptRequest& request, Variant& result) { return engine.Run(request, result); });
+      [&](const ScriptRequest& request, Variant& result) { return engine.Run(request, result); },
+      [&](const RegExpSearch& search, RegExpFound& found) { return engine.Search(search, found); });
 }
 
 }  // namespace vantrel

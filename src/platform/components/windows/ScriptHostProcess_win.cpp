@@ -220,15 +220,14 @@ void ScriptHost::End() {
   process_ = {};
 }
 
-void ScriptHost::LimitCall(const ScriptRequest& request) {
+void ScriptHost::LimitCall(const ScriptCallSize& call) {
   PROCESS_MEMORY_COUNTERS_EX counters{};
   counters.cb = sizeof counters;
   std::uint64_t used = kScriptHostIdleMemoryBytes;
   if (GetProcessMemoryInfo(process_.process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                            sizeof counters))
     used = counters.PrivateUsage;
-  SetScriptHostMemory(process_.job,
-                      used + static_cast<std::uint64_t>(ScriptCallMemoryCap(request)));
+  SetScriptHostMemory(process_.job, used + static_cast<std::uint64_t>(ScriptCallMemoryCap(call)));
 }
 
 }  // namespace vantrel
