@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/codepage/CodePage.h"
 
@@ -17,10 +18,67 @@ int Length(HWND edit) {
   return GetWindowTextLengthW(edit);
 }
 
+int Chars(const TextValue& gbk) {
+  return static_cast<int>(GbkToWide(gbk).size());
+}
+
+// What the control holds of a text once it took it (GBK that has no
+// character reads back as the control converted it).
+TextValue AsHeld(const TextValue& text) {
+  return WideToGbk(GbkToWide(text));
+}
+
+const wchar_t kBoxProperty[] = L"vantrel.editbox";
+constexpr UINT_PTR kFlushTimer = 0x7654;
+// About one frame.
+constexpr UINT kFlushMs = 16;
+
+void CALLBACK FlushOnTimer(HWND edit, UINT, UINT_PTR id, DWORD) {
+  KillTimer(edit, id);
+  if (EditBox* box = EditBox::Of(edit))
+    box->Flush();
+}
+
 }  // namespace
 
 EditBox::EditBox(HWND edit) : edit_(edit) {
   SendMessageW(edit_, EM_SETLIMITTEXT, 0, 0);
+  SetPropW(edit_, kBoxProperty, this);
+}
+
+EditBox* EditBox::Of(HWND edit) {
+  return static_cast<EditBox*>(GetPropW(edit, kBoxProperty));
+}
+
+void EditBox::MarkDirty(std::size_t start) {
+  // The write puts the caret at the end, after any selection asked before.
+  heldSelection_ = -1;
+  if (dirtyByte_ == kClean) {
+    dirtyChar_ = Length(edit_) - Chars(text_.substr(start));
+    dirtyByte_ = start;
+    SetTimer(edit_, kFlushTimer, kFlushMs, FlushOnTimer);
+  } else if (start < dirtyByte_) {
+    dirtyChar_ -= Chars(text_.substr(start, dirtyByte_ - start));
+    dirtyByte_ = start;
+  }
+}
+
+void EditBox::Flush() {
+  if (dirtyByte_ == kClean)
+    return;
+  const std::size_t from = dirtyByte_;
+  const int fromChar = dirtyChar_;
+  // Clean before the messages below, which come back through Of().
+  dirtyByte_ = kClean;
+  KillTimer(edit_, kFlushTimer);
+  const std::u16string wide = GbkToWide(text_.substr(from));
+  owning_ = true;
+  SendMessageW(edit_, EM_SETSEL, fromChar, -1);
+  SendMessageW(edit_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Chars(wide)));
+  owning_ = false;
+  ScrollCaret();
+  if (heldSelection_ >= 0)
+    SetSelectionStart(std::exchange(heldSelection_, -1));
 }
 
 void EditBox::Changed() {
@@ -33,6 +91,7 @@ void EditBox::Changed() {
 void EditBox::Know() {
   if (known_)
     return;
+  Flush();
   std::u16string wide(static_cast<std::size_t>(Length(edit_)) + 1, u'\0');
   const int read =
       GetWindowTextW(edit_, reinterpret_cast<wchar_t*>(wide.data()), static_cast<int>(wide.size()));
@@ -50,18 +109,14 @@ void EditBox::ScrollCaret() {
   SendMessageW(edit_, EM_SCROLLCARET, 0, 0);
 }
 
-TextValue EditBox::ReplaceSelection(const TextValue& text) {
-  const std::u16string wide = GbkToWide(text);
-  owning_ = true;
-  SendMessageW(edit_, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(Chars(wide)));
-  owning_ = false;
-  return WideToGbk(wide);
-}
-
 void EditBox::SetText(const TextValue& text) {
   Know();
   if (text_ == text)
     return;
+  // Nothing held back outlives a new text.
+  dirtyByte_ = kClean;
+  heldSelection_ = -1;
+  KillTimer(edit_, kFlushTimer);
   const std::u16string wide = GbkToWide(text);
   owning_ = true;
   SetWindowTextW(edit_, Chars(wide));
@@ -73,13 +128,15 @@ void EditBox::SetText(const TextValue& text) {
 
 void EditBox::AppendText(const TextValue& text) {
   Know();
-  const int end = Length(edit_);
-  SendMessageW(edit_, EM_SETSEL, end, end);
-  text_ += ReplaceSelection(text);
-  ScrollCaret();
+  MarkDirty(text_.size());
+  text_ += AsHeld(text);
 }
 
 void EditBox::SetSelectionStart(int offset) {
+  if (dirtyByte_ != kClean) {
+    heldSelection_ = std::max(offset, 0);
+    return;
+  }
   offset = std::clamp(offset, 0, Length(edit_));
   SendMessageW(edit_, EM_SETSEL, offset, offset);
   ScrollCaret();
@@ -93,13 +150,9 @@ TextValue EditBox::ReplaceTextEnd(std::size_t from, const TextValue& text) {
   std::size_t start = from;
   while (start > 0 && static_cast<unsigned char>(text_[start - 1]) >= 0x40) --start;
   const TextValue after = text_.substr(start, from - start) + text;
-  // Counted from the end: only the end's characters are converted.
-  const int end = Length(edit_);
-  const int startChar = end - static_cast<int>(GbkToWide(text_.substr(start)).size());
-  SendMessageW(edit_, EM_SETSEL, startChar, end);
+  MarkDirty(start);
   text_.resize(start);
-  text_ += ReplaceSelection(after);
-  ScrollCaret();
+  text_ += AsHeld(after);
   return text_.substr(from);
 }
 

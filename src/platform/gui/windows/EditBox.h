@@ -2,6 +2,13 @@
 // put into it. The bytes are kept beside the control until the user changes
 // its text (EN_CHANGE outside our own operations), and only then read back
 // from the control, so that a read costs nothing. GUI thread only.
+//
+// Appends and end rewrites, and a selection set after them, reach the
+// control once a frame, all at once:
+// under Wine each replacement in an edit control costs time in proportion
+// to all of its text, so a line a message made a long log quadratic. What
+// the box holds is known at once; the control shows it within a frame, and
+// before any input, clipboard or text request reaches the control.
 #pragma once
 
 #include "platform/codepage/WindowsHeaders.h"
@@ -34,19 +41,29 @@ class EditBox {
 
   // The control's EN_CHANGE.
   void Changed();
+  // Writes what the control does not show yet.
+  void Flush();
+  // The box of an edit control, or null.
+  static EditBox* Of(HWND edit);
 
  private:
   void Know();
-  // Replaces the selection with `text`; gives the bytes the control now holds
-  // for it (a text GBK cannot hold reads back as the control converted it).
-  TextValue ReplaceSelection(const TextValue& text);
   void ScrollCaret();
+  // The control is to show text_ from `start` (a character boundary) on.
+  void MarkDirty(std::size_t start);
 
   HWND edit_;
   bool known_ = true;  // created empty
   TextValue text_;
   bool owning_ = false;
   std::uint64_t userEdits_ = 0;
+  // While a write is held back: from which byte of text_, and from which
+  // character of what the control shows, the control is to be rewritten.
+  static constexpr std::size_t kClean = static_cast<std::size_t>(-1);
+  std::size_t dirtyByte_ = kClean;
+  int dirtyChar_ = 0;
+  // A selection asked for after the held-back write, or -1.
+  int heldSelection_ = -1;
 };
 
 }  // namespace vantrel

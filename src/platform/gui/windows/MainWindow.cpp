@@ -342,6 +342,17 @@ LRESULT CALLBACK MainWindow::ControlProcedure(HWND control, UINT message, WPARAM
                                               LPARAM lParam) {
   auto* window = static_cast<MainWindow*>(GetPropW(control, kOwnerProperty));
   const auto procedure = reinterpret_cast<WNDPROC>(GetPropW(control, kProcedureProperty));
+  // What a box holds back reaches the control before anything that edits,
+  // selects or reads the control's text: input, the clipboard, a text
+  // request, any edit-control message, an accessibility client.
+  if (EditBox* box = EditBox::Of(control);
+      box != nullptr &&
+      ((message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+       (message >= WM_LBUTTONDOWN && message <= WM_MOUSELAST) ||
+       (message >= EM_GETSEL && message <= EM_GETIMESTATUS) || message == WM_GETTEXT ||
+       message == WM_GETTEXTLENGTH || message == WM_PASTE || message == WM_CUT ||
+       message == WM_CLEAR || message == WM_UNDO || message == WM_GETOBJECT))
+    box->Flush();
   switch (message) {
     case WM_KEYDOWN:
       if (window->TakeKey(control, wParam))

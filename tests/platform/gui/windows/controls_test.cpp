@@ -100,6 +100,20 @@ TEST(Controls, AppendShowsTheEndAndSelectionStartTheTop) {
   EXPECT_EQ(SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
   EXPECT_EQ(CaretOf(log), 1u);
 
+  // The box writes to the control once a frame: within one, the last of an
+  // append and a selection is where the caret ends.
+  RunWorker(*window, [](WindowControls& controls) {
+    controls.AppendText(ControlId::编辑框_日志1, "more\r\n");
+    controls.SetSelectionStart(ControlId::编辑框_日志1, 1);
+  });
+  EXPECT_EQ(CaretOf(log), 1u);
+  RunWorker(*window, [](WindowControls& controls) {
+    controls.SetSelectionStart(ControlId::编辑框_日志1, 1);
+    controls.AppendText(ControlId::编辑框_日志1, "last\r\n");
+  });
+  EXPECT_GT(SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0), 150);
+  EXPECT_EQ(CaretOf(log), static_cast<DWORD>(GetWindowTextLengthW(log)));
+
   // A new text shows its beginning.
   window->AppendText(ControlId::编辑框_日志1, "end");
   window->SetText(ControlId::编辑框_日志1, LongText(5000));
