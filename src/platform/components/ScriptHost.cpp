@@ -37,7 +37,7 @@ void ScriptHost::UseProgramForTests(const std::string& program, const std::strin
 
 void ScriptHost::StopStarting() {
   // Never released: the program is ending.
-  ScriptHostLauncher::Instance().Creating().lock();
+  ScriptHostLauncher::Creating().lock();
 }
 
 ScriptHost::~ScriptHost() {

@@ -23,6 +23,12 @@ ScriptHostLauncher::ScriptHostLauncher() : program(ScriptHostPath()) {
   std::atexit(ScriptHost::StopStarting);
 }
 
+std::mutex& ScriptHostLauncher::Creating() {
+  // Never destroyed: a program's last thread may take it as it ends.
+  static std::mutex* creating = new std::mutex;
+  return *creating;
+}
+
 bool ScriptHostLauncher::Available() {
   std::lock_guard lock(mutex);
   return !program.empty();

@@ -41,8 +41,8 @@ class ScriptHostLauncher {
   void UseProgram(const std::string& path, const std::string& argument);
 
   // Held while a host process is being created; taken for good by
-  // ScriptHost::StopStarting.
-  std::mutex& Creating() { return creating; }
+  // ScriptHost::StopStarting. It exists before any launcher does.
+  static std::mutex& Creating();
 
  private:
   ScriptHostLauncher();
@@ -58,7 +58,6 @@ class ScriptHostLauncher {
   std::string programArgument;
   int generation = 0;  // changes with the program; older starts are dropped
   std::deque<std::function<void()>> errands;
-  std::mutex creating;
 };
 
 }  // namespace vantrel

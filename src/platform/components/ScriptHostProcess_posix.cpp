@@ -77,7 +77,7 @@ std::unique_ptr<ScriptHost> ScriptHost::Start(const std::string& path, const cha
   pid_t pid = -1;
   int error;
   {
-    std::lock_guard creating(ScriptHostLauncher::Instance().Creating());
+    std::lock_guard creating(ScriptHostLauncher::Creating());
     error = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environment);
   }
   posix_spawn_file_actions_destroy(&actions);

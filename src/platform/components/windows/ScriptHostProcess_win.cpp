@@ -153,7 +153,7 @@ std::unique_ptr<ScriptHost> ScriptHost::Start(const std::string& program, const 
     {
       // Until the host is in its job and running: a program that ends in
       // the middle of this leaves a host that never ends (ScriptHost.h).
-      std::lock_guard creating(ScriptHostLauncher::Instance().Creating());
+      std::lock_guard creating(ScriptHostLauncher::Creating());
       made = job != nullptr && Create(path, commandLine, inherited, confined, created);
       if (made && !AssignProcessToJobObject(job, created.hProcess)) {
         TerminateProcess(created.hProcess, 1);
