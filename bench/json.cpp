@@ -151,7 +151,30 @@ int main(int argc, char** argv) {
   double peerCpu = cpuPerRun(3, [&] { nlohmann::json::parse(utf8).dump(); });
   std::printf("| Parse + ToJson, CPU time with its hosts | %.0f | %.0f | %.1fx |\n", ourCpu,
               peerCpu, ourCpu / peerCpu);
-  if (!parsed || ourLength != gbk.size() || peerLength != utf8.size()) {
+  // The floor of any route that leaves the document to the engine: its own
+  // JSON.parse and JSON.stringify of the same text, in this process, with
+  // no host, no GBK and no loader around them.
+  const QString unicode = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  std::vector<double> bare, bareCpu;
+  qsizetype bareLength = 0;
+  for (int i = 0; i < 3; ++i) {
+    QJSEngine engine;
+    engine.globalObject().setProperty(QStringLiteral("t"), unicode);
+    const double cpuStart = ThreadCpuMs();
+    bare.push_back(MedianMs(1, [&] {
+      bareLength =
+          engine.evaluate(QStringLiteral("JSON.stringify(JSON.parse(t))")).toString().size();
+    }));
+    bareCpu.push_back(ThreadCpuMs() - cpuStart);
+  }
+  std::printf(
+      "| the engine alone, in process: JSON.parse + JSON.stringify (the floor) | %.0f | %.0f | "
+      "%.1fx |\n",
+      Median(bare), Median(peer), Median(bare) / Median(peer));
+  std::printf("| the engine alone, CPU time | %.0f | %.0f | %.1fx |\n", Median(bareCpu), peerCpu,
+              Median(bareCpu) / peerCpu);
+  if (!parsed || ourLength != gbk.size() || peerLength != utf8.size() ||
+      bareLength != unicode.size()) {
     std::printf("\nMISMATCH: parsed %d, output %zu of %zu bytes (peer %zu of %zu)\n", parsed,
                 ourLength, gbk.size(), peerLength, utf8.size());
   }
