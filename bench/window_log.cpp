@@ -26,23 +26,26 @@ namespace {
 
 constexpr ControlId kLog = ControlId::编辑框_日志1;
 
-// Waits until the edit boxes show what the worker wrote (a read of a
-// control's own text reaches it only after what it held back); gives the
+#ifdef _WIN32
+// Adds what an edit box shows to the total; the request makes it show all
+// it held back first.
+BOOL CALLBACK AddShownLength(HWND child, LPARAM total) {
+  wchar_t name[16] = L"";
+  GetClassNameW(child, name, 16);
+  if (lstrcmpiW(name, L"Edit") == 0)
+    *reinterpret_cast<long*>(total) +=
+        static_cast<long>(SendMessageW(child, WM_GETTEXTLENGTH, 0, 0));
+  return TRUE;
+}
+#endif
+
+// Waits until the edit boxes show what the worker wrote; gives the
 // characters they show, to be checked against the log's length.
 long WaitUntilShown([[maybe_unused]] long inMemory) {
 #ifdef _WIN32
   long shown = 0;
-  EnumChildWindows(
-      FindWindowW(nullptr, L"Vantrel"),
-      [](HWND child, LPARAM total) -> BOOL {
-        wchar_t name[16] = L"";
-        GetClassNameW(child, name, 16);
-        if (lstrcmpiW(name, L"Edit") == 0)
-          *reinterpret_cast<long*>(total) +=
-              static_cast<long>(SendMessageW(child, WM_GETTEXTLENGTH, 0, 0));
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&shown));
+  EnumChildWindows(FindWindowW(nullptr, L"Vantrel"), AddShownLength,
+                   reinterpret_cast<LPARAM>(&shown));
   return shown;
 #else
   return inMemory;  // Qt's box shows each write as it is made
