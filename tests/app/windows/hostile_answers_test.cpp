@@ -40,8 +40,8 @@ struct HostileAnswer {
 
 const char* const kSlowWindowLog =
     "under Wine the window's log takes 80 s for the 12,700 lines of a 1 MB answer and over "
-    "190 s for twice as many: each line goes in by a call on the GUI thread, slower as the "
-    "log grows";
+    "190 s for twice as many: the edit control's append costs time in proportion to the text "
+    "already there";
 
 const std::vector<HostileAnswer>& HostileAnswers() {
   static const std::vector<HostileAnswer> answers = {
