@@ -1,11 +1,13 @@
 // Timing helpers shared by the benchmark programs.
 #pragma once
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +36,7 @@ inline double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+#ifndef _WIN32
 // Runs a program (found on PATH) with its standard output thrown away and
 // waits for it. Gives the wait status, or -1 when it could not start;
 // `seconds` receives the wall time from start to exit, `peakKb` (when given)
@@ -58,5 +61,6 @@ inline int RunQuiet(std::vector<std::string> args, double* seconds, long* peakKb
   *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return status;
 }
+#endif
 
 }  // namespace vantrel

@@ -32,6 +32,7 @@ set_tests_properties(trust_test_ca PROPERTIES
 # The Windows support folder comes first: its support/TestServer.h and
 # support/TestProxy.h stand in for those of the in-process servers.
 add_library(vantrel_windows_net_support STATIC
+  support/windows/ChildProgram.cpp support/windows/ChildProgram.h
   support/windows/PeerClient.cpp support/windows/PeerClient.h
   support/windows/RemoteServers.cpp support/windows/WindowsTestPki.cpp
   support/peer/PeerProtocol.cpp support/peer/PeerProtocol.h
@@ -89,6 +90,20 @@ if(TARGET vantrel)
       ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:vantrel-window-query>)
   set_tests_properties(vantrel_window_matches_linux PROPERTIES
     FIXTURES_REQUIRED net_servers TIMEOUT 900)
+endif()
+
+# Hostile trace answers through whole queries: in the test's process, and
+# through vantrel-track.exe and the window program as its child processes.
+# Alone, as their answers of up to 150 MB take memory and both cores.
+if(TARGET vantrel-track AND TARGET vantrel-window-query)
+  set(vantrel_windows_test_properties RUN_SERIAL TRUE TIMEOUT 1200)
+  vantrel_windows_net_test(test_app_hostile app/windows hostile_answers_test.cpp)
+  unset(vantrel_windows_test_properties)
+  target_link_libraries(test_app_hostile PRIVATE vantrel_app)
+  target_compile_definitions(test_app_hostile PRIVATE
+    VANTREL_TRACK_PROGRAM="Z:$<TARGET_FILE:vantrel-track>"
+    VANTREL_WINDOW_QUERY_PROGRAM="Z:$<TARGET_FILE:vantrel-window-query>")
+  add_dependencies(test_app_hostile vantrel-track vantrel-window-query vantrel-script-host)
 endif()
 
 # The Wine server stops only after the last test of either fixture: a test
