@@ -52,8 +52,15 @@ vantrel_library(vantrel_platform_components
 target_link_libraries(vantrel_platform_components
   PUBLIC vantrel_platform_com vantrel_platform_codepage vantrel_script_protocol
   PRIVATE psapi advapi32)
-target_link_options(vantrel_platform_components INTERFACE
-  "LINKER:--undefined=vantrel_builtin_components_registered")
+# A C name takes a leading underscore on 32-bit Windows: without it the
+# registration would be left out, and every component would be the system's
+# own, the script control in process.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(registration _vantrel_builtin_components_registered)
+else()
+  set(registration vantrel_builtin_components_registered)
+endif()
+target_link_options(vantrel_platform_components INTERFACE "LINKER:--undefined=${registration}")
 # Programs find the script host beside themselves; tests and benchmarks in
 # the build tree, which Wine shows as drive Z:.
 target_compile_definitions(vantrel_platform_components PRIVATE
