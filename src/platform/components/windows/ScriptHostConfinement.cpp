@@ -76,14 +76,25 @@ bool RunningUnderWine() {
   return wine;
 }
 
+namespace {
+
+// The job's limits, with `memoryBytes` as the process's memory limit.
+JOBOBJECT_EXTENDED_LIMIT_INFORMATION JobLimits(std::uint64_t memoryBytes) {
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = kScriptHostJobLimits;
+  limits.BasicLimitInformation.ActiveProcessLimit = 1;
+  limits.ProcessMemoryLimit = static_cast<SIZE_T>(
+      std::min<std::uint64_t>(memoryBytes, static_cast<std::uint64_t>(SIZE_MAX)));
+  return limits;
+}
+
+}  // namespace
+
 HANDLE CreateScriptHostJob() {
   HANDLE job = CreateJobObjectW(nullptr, nullptr);
   if (job == nullptr)
     return nullptr;
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = kScriptHostJobLimits;
-  limits.BasicLimitInformation.ActiveProcessLimit = 1;
-  limits.ProcessMemoryLimit = kScriptHostIdleMemoryBytes;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = JobLimits(kScriptHostIdleMemoryBytes);
   JOBOBJECT_BASIC_UI_RESTRICTIONS ui{};
   ui.UIRestrictionsClass = kScriptHostUiLimits;
   // Kill on close is the one setting a host may not run without: it is what
@@ -100,14 +111,9 @@ HANDLE CreateScriptHostJob() {
 }
 
 void SetScriptHostMemory(HANDLE job, std::uint64_t bytes) {
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  if (!QueryInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits,
-                                 nullptr))
-    return;
-  if (!(limits.BasicLimitInformation.LimitFlags & JOB_OBJECT_LIMIT_PROCESS_MEMORY))
-    return;
-  limits.ProcessMemoryLimit =
-      static_cast<SIZE_T>(std::min<std::uint64_t>(bytes, static_cast<std::uint64_t>(SIZE_MAX)));
+  // A job that refused its limits at creation refuses them again: the
+  // host keeps the kill on close it has.
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = JobLimits(bytes);
   SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
 }
 

@@ -105,7 +105,8 @@ bool ReadScriptFrame(ScriptChannel channel, std::string& bytes, ScriptDeadline d
   // The two ends take turns, one frame each, so a first read that asks for
   // more than the length can only get this frame's bytes: more is a fault.
   bytes.clear();
-  std::string first(kFirstReadBytes, '\0');
+  // Kept per thread: a frame's first read allocates nothing.
+  thread_local std::string first(kFirstReadBytes, '\0');
   std::size_t got = 0;
   while (got < sizeof(std::uint32_t)) {
     std::int64_t read = Transfer(channel, first.data() + got, first.size() - got, false, deadline);
