@@ -6,6 +6,7 @@
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
 
+#include <cstring>
 #include <memory>
 
 #include "platform/codepage/GbkTable.h"
@@ -101,15 +102,21 @@ std::u16string GbkToWide(std::string_view text) {
 }
 
 TextValue WideToGbk(std::u16string_view wide) {
-  wide = UpToNul(wide);
   TextValue out;
   if (wide.empty())
     return out;
   if (GbkTablesReady()) {
+    // Only a NUL character gives a 0 byte: the text ends at the first one,
+    // found in the result rather than by a pass of its own.
     out.reserve(wide.size() * 2);
     AppendUtf16AsGbk(wide, out);
+    if (const void* nul = std::memchr(out.data(), 0, out.size()))
+      out.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - out.data()));
     return out;
   }
+  wide = UpToNul(wide);
+  if (wide.empty())
+    return out;
   UConverter* c = Gbk();
   if (c == nullptr)
     return out;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -25,16 +26,18 @@ using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
 // In Tables::pair: the unit stands for both bytes, not just the first.
 constexpr std::uint32_t kTakesTwo = 1u << 16;
-// What ICU writes for one UTF-16 unit: `length` (0 to 2) bytes.
+// What ICU writes for one UTF-16 unit: `length` (0 to 2) bytes. Four bytes
+// in all, so that a lookup is one scaled load.
 struct Bytes {
   char bytes[2];
   std::uint8_t length;
+  std::uint8_t unused = 0;
 };
 
 struct Tables {
   // What a byte gives on its own (a lead byte: at the end of the text).
   std::array<char16_t, 256> single{};
-  // Indexed by byte << 8 | next byte: the unit the first byte starts.
+  // Indexed by PairIndex: the unit the first byte starts.
   std::vector<std::uint32_t> pair = std::vector<std::uint32_t>(65536);
   // Indexed by UTF-16 unit; a lead surrogate as it is without its trail.
   std::vector<Bytes> encode = std::vector<Bytes>(65536);
@@ -45,6 +48,16 @@ bool IsLeadSurrogate(char16_t c) {
 }
 bool IsTrailSurrogate(char16_t c) {
   return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// The two bytes as one little-endian number: on most machines a single load.
+std::uint32_t PairIndex(const std::uint8_t* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint16_t both;
+    std::memcpy(&both, bytes, 2);
+    return both;
+  }
+  return static_cast<std::uint32_t>(bytes[0] | bytes[1] << 8);
 }
 
 struct Decoded {
@@ -85,7 +98,7 @@ bool BuildDecoding(UConverter* c, Tables& t) {
       Decoded d;
       if (!DecodeWithIcu(c, bytes, 2, d) || d.count == 0 || d.offsets[0] != 0)
         return false;
-      std::uint32_t& entry = t.pair[static_cast<std::size_t>(b0 << 8 | b1)];
+      std::uint32_t& entry = t.pair[static_cast<std::size_t>(b0 | b1 << 8)];
       if (d.count == 1) {
         entry = d.units[0] | kTakesTwo;
       } else if (d.count == 2 && d.offsets[1] == 1 && d.units[1] == t.single[b1]) {
@@ -111,7 +124,9 @@ bool BuildEncoding(UConverter* c, Tables& t) {
       return false;
     if (u < 0x80 && (n != 1 || out[0] != static_cast<char>(u)))
       return false;  // the ASCII fast path would be wrong
-    t.encode[u] = Bytes{{out[0], out[1]}, static_cast<std::uint8_t>(n)};
+    if (u != 0 && std::memchr(out, 0, static_cast<std::size_t>(n)) != nullptr)
+      return false;  // a text would end early: only NUL may give a 0 byte
+    t.encode[u] = Bytes{{out[0], out[1]}, static_cast<std::uint8_t>(n), 0};
   }
   // A lead surrogate without its trail must read as it does alone: the
   // encoder goes on from the next unit.
@@ -174,71 +189,112 @@ bool GbkTablesReady() {
 
 void DecodeGbk(const char*& source, const char* end, char16_t*& target, char16_t* targetEnd) {
   const Tables& t = *Get();
-  const char16_t* single = t.single.data();
   const std::uint32_t* pair = t.pair.data();
   const auto* s = reinterpret_cast<const std::uint8_t*>(source);
   const auto* e = reinterpret_cast<const std::uint8_t*>(end);
   char16_t* d = target;
+  for (;;) {
+    // A step writes one unit and reads one or two bytes, so this many steps
+    // fit both the room and the source with its next byte readable: the
+    // steps need no other bound.
+    const auto steps = std::min<std::ptrdiff_t>(targetEnd - d, (e - s - 1) / 2);
+    if (steps <= 0)
+      break;
+    char16_t* stop = d + steps;
+    while (d < stop) {
+      const std::uint32_t index = PairIndex(s);
+      if (!(index & 0x80)) {  // the first byte is ASCII
+        std::size_t n = WidenAscii(s, static_cast<std::size_t>(stop - d), d);
+        s += n;
+        d += n;
+        continue;
+      }
+      // Rows of bytes that start no pair hold the byte alone, taking one.
+      std::uint32_t entry = pair[index];
+      *d++ = static_cast<char16_t>(entry);
+      // A branch, not a conditional move: the next byte's address must not
+      // wait for this lookup.
+      if (entry & kTakesTwo) [[likely]]
+        s += 2;
+      else
+        ++s;
+    }
+  }
+  // The last bytes, each step bounded on its own.
   while (s < e && d < targetEnd) {
     std::uint8_t b = *s;
-    if (b < 0x80) {
-      std::size_t n = WidenAscii(
-          s, static_cast<std::size_t>(std::min<std::ptrdiff_t>(e - s, targetEnd - d)), d);
-      s += n;
-      d += n;
-      continue;
-    }
     if (s + 1 == e) {
-      *d++ = single[b];
+      *d++ = t.single[b];
       ++s;
       continue;
     }
-    // Rows of bytes that start no pair hold the byte alone, taking one.
-    std::uint32_t entry = pair[b << 8 | s[1]];
+    std::uint32_t entry = pair[PairIndex(s)];
     *d++ = static_cast<char16_t>(entry);
-    // A branch, not a conditional move: the next byte's address must not
-    // wait for this lookup.
-    if (!(entry & kTakesTwo)) [[unlikely]] {
-      ++s;
-      continue;
-    }
-    s += 2;
+    s += (entry & kTakesTwo) ? 2 : 1;
   }
   source = reinterpret_cast<const char*>(s);
   target = d;
 }
 
+namespace {
+
+// A surrogate pair through ICU, into at least four bytes of room.
+char* EncodePair(const Bytes* encode, const char16_t* s, char* d) {
+  char out[8];
+  UConverter* c = ThreadConverter();
+  int n = c ? EncodeWithIcu(c, s, 2, out) : -1;
+  if (n < 0 || n > 4)
+    return Put(encode[s[0]], d);  // only if ICU fails after it built the tables
+  return std::copy(out, out + n, d);
+}
+
+bool StartsPair(const char16_t* s, const char16_t* end) {
+  return IsLeadSurrogate(s[0]) && s + 1 < end && IsTrailSurrogate(s[1]);
+}
+
+}  // namespace
+
 void EncodeGbk(const char16_t*& source, const char16_t* end, char*& target, char* targetEnd) {
   const Bytes* encode = Get()->encode.data();
   const char16_t* s = source;
   char* d = target;
-  while (s < end) {
-    char16_t u = *s;
-    if (u < 0x80) {
-      std::size_t n = NarrowAscii(
-          s, static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - s, targetEnd - d)), d);
-      if (n == 0)
-        break;  // no room
-      s += n;
-      d += n;
-      continue;
+  for (;;) {
+    // Two bytes a unit: this many units fit the room without a check, a
+    // surrogate pair (four bytes for two units) included unless it starts
+    // at the last of them.
+    const auto units = std::min<std::ptrdiff_t>(end - s, (targetEnd - d) / 2);
+    if (units <= 1)
+      break;
+    const char16_t* stop = s + units - 1;
+    while (s < stop) {
+      char16_t u = *s;
+      if (u < 0x80) {
+        std::size_t n = NarrowAscii(s, static_cast<std::size_t>(stop - s), d);
+        s += n;
+        d += n;
+        continue;
+      }
+      if (IsLeadSurrogate(u) && StartsPair(s, end)) [[unlikely]] {
+        d = EncodePair(encode, s, d);
+        s += 2;
+        continue;
+      }
+      d = Put(encode[u], d);
+      ++s;
     }
-    if (IsLeadSurrogate(u) && s + 1 < end && IsTrailSurrogate(s[1])) {
+  }
+  // The last units, each bounded on its own.
+  while (s < end) {
+    if (StartsPair(s, end)) {
       if (targetEnd - d < 4)
         break;
-      char out[8];
-      UConverter* c = ThreadConverter();
-      int n = c ? EncodeWithIcu(c, s, 2, out) : -1;
-      if (n < 0 || n > 4)
-        d = Put(encode[u], d);  // only if ICU fails after it built the tables
-      else
-        d = std::copy(out, out + n, d);
+      d = EncodePair(encode, s, d);
       s += 2;
       continue;
     }
     if (targetEnd - d < 2)
       break;
-    d = Put(encode[u], d);
+    d = Put(encode[*s], d);
     ++s;
   }
   source = s;

@@ -5,7 +5,7 @@
 // every UTF-16 unit once. The lookups then give exactly what that converter
 // gives, including U+FFFD for invalid bytes, how many bytes an invalid
 // sequence takes, best-fit characters and "?" for characters GBK lacks,
-// the default-ignorable ones included. Characters
+// the default-ignorable ones included; only U+0000 gives a 0 byte. Characters
 // outside the BMP, which are rare, still go through ICU one at a time.
 #pragma once
 
