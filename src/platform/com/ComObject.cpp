@@ -1,5 +1,7 @@
 #include "platform/com/ComObject.h"
 
+#include <iterator>
+
 #include "platform/codepage/CodePage.h"
 #include "platform/com/Com.h"
 
@@ -11,19 +13,21 @@ namespace {
 // converter and without allocating.
 class MemberName {
  public:
-  explicit MemberName(const TextValue& name) {
-    bool ascii = name.size() <= sizeof buffer_ / sizeof buffer_[0];
-    for (std::size_t i = 0; ascii && i < name.size(); ++i) {
-      auto byte = static_cast<unsigned char>(name[i]);
-      ascii = byte < 0x80;
-      buffer_[i] = byte;
+  explicit MemberName(std::string_view name) {
+    if (name.size() <= std::size(buffer_)) {
+      unsigned bits = 0;
+      for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        bits |= byte;
+        buffer_[i] = byte;
+      }
+      if (bits < 0x80) {
+        view_ = std::u16string_view(buffer_, name.size());
+        return;
+      }
     }
-    if (ascii) {
-      view_ = std::u16string_view(buffer_, name.size());
-    } else {
-      wide_ = GbkToWide(name);
-      view_ = wide_;
-    }
+    wide_ = GbkToWide(name);
+    view_ = wide_;
   }
   MemberName(const MemberName&) = delete;
   operator std::u16string_view() const { return view_; }
@@ -44,7 +48,7 @@ bool ComObject::Create(const TextValue& progId) {
   return true;
 }
 
-bool ComObject::Put(const TextValue& name, const Variant& value) const {
+bool ComObject::Put(std::string_view name, const Variant& value) const {
   if (!object_)
     return false;
   Variant ignored;
@@ -52,35 +56,33 @@ bool ComObject::Put(const TextValue& name, const Variant& value) const {
                          ignored);
 }
 
-Variant ComObject::Call(const TextValue& name, std::initializer_list<Variant> args) const {
-  Variant result;
-  if (!object_)
-    return result;
-  if (!object_->Invoke(MemberName(name), DispatchKind::Call,
-                       std::span<const Variant>(args.begin(), args.size()), result)) {
-    return Variant();
+Variant ComObject::Call(std::string_view name, std::initializer_list<Variant> args) const {
+  Variant result;  // one result variable, so that it is built in place
+  if (object_ && !object_->Invoke(MemberName(name), DispatchKind::Call,
+                                  std::span<const Variant>(args.begin(), args.size()), result)) {
+    result = Variant();
   }
   return result;
 }
 
-void ComObject::CallNone(const TextValue& name, std::initializer_list<Variant> args) const {
+void ComObject::CallNone(std::string_view name, std::initializer_list<Variant> args) const {
   Call(name, args);
 }
 
-TextValue ComObject::CallText(const TextValue& name, std::initializer_list<Variant> args) const {
+TextValue ComObject::CallText(std::string_view name, std::initializer_list<Variant> args) const {
   return Call(name, args).ToText();
 }
 
-double ComObject::CallNumber(const TextValue& name, std::initializer_list<Variant> args) const {
+double ComObject::CallNumber(std::string_view name, std::initializer_list<Variant> args) const {
   return Call(name, args).ToNumber();
 }
 
-bool ComObject::CallBool(const TextValue& name, std::initializer_list<Variant> args) const {
+bool ComObject::CallBool(std::string_view name, std::initializer_list<Variant> args) const {
   return Call(name, args).ToBool();
 }
 
-ComObject ComObject::CallObject(const TextValue& name, std::initializer_list<Variant> args) const {
-  return ComObject(Call(name, args).Object());
+ComObject ComObject::CallObject(std::string_view name, std::initializer_list<Variant> args) const {
+  return ComObject(Call(name, args).TakeObject());
 }
 
 }  // namespace vantrel

@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string_view>
 
 #include "platform/com/Dispatch.h"
 #include "text/TextTypes.h"
@@ -26,14 +27,14 @@ class ComObject {
   const std::shared_ptr<Dispatch>& Get() const { return object_; }
 
   // Property write; false when refused.
-  bool Put(const TextValue& name, const Variant& value) const;
+  bool Put(std::string_view name, const Variant& value) const;
   // Method call or property read.
-  Variant Call(const TextValue& name, std::initializer_list<Variant> args = {}) const;
-  void CallNone(const TextValue& name, std::initializer_list<Variant> args = {}) const;
-  TextValue CallText(const TextValue& name, std::initializer_list<Variant> args = {}) const;
-  double CallNumber(const TextValue& name, std::initializer_list<Variant> args = {}) const;
-  bool CallBool(const TextValue& name, std::initializer_list<Variant> args = {}) const;
-  ComObject CallObject(const TextValue& name, std::initializer_list<Variant> args = {}) const;
+  Variant Call(std::string_view name, std::initializer_list<Variant> args = {}) const;
+  void CallNone(std::string_view name, std::initializer_list<Variant> args = {}) const;
+  TextValue CallText(std::string_view name, std::initializer_list<Variant> args = {}) const;
+  double CallNumber(std::string_view name, std::initializer_list<Variant> args = {}) const;
+  bool CallBool(std::string_view name, std::initializer_list<Variant> args = {}) const;
+  ComObject CallObject(std::string_view name, std::initializer_list<Variant> args = {}) const;
 
  private:
   std::shared_ptr<Dispatch> object_;

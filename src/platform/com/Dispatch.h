@@ -2,6 +2,7 @@
 // call time. Names compare without letter case, as automation names do.
 #pragma once
 
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -25,9 +26,13 @@ class Dispatch {
                       Variant& result) = 0;
 };
 
-// Member names ignore the case of ASCII letters.
+// Member names ignore the case of ASCII letters. Callers nearly always
+// spell a name as the component does: that is tried first, as bytes.
 inline bool SameName(std::u16string_view a, std::u16string_view b) {
-  return EqualsIgnoringAsciiCase(a, b);
+  if (a.size() != b.size())
+    return false;
+  return std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0 ||
+         EqualsIgnoringAsciiCase(a, b);
 }
 
 }  // namespace vantrel

@@ -10,17 +10,19 @@
 namespace vantrel {
 
 Variant::Variant(std::shared_ptr<Dispatch> object)
-    : type_(object ? Type::Object : Type::Empty), object_(std::move(object)) {}
+    : type_(object ? Type::Object : Type::Empty), held_(std::move(object)) {}
 
-Variant::Variant(std::u16string value)
-    : type_(Type::String),
-      string_(std::make_shared<std::u16string>(std::move(value))),
-      text_(*string_) {}
+Variant::Variant(std::u16string value) : type_(Type::String) {
+  auto string = std::make_shared<std::u16string>(std::move(value));
+  text_ = *string;
+  held_ = std::move(string);
+}
 
 Variant::Variant(std::shared_ptr<const std::u16string> whole, std::size_t offset,
                  std::size_t length)
-    : type_(Type::String), string_(std::move(whole)), sliced_(true) {
-  text_ = std::u16string_view(*string_).substr(offset, length);
+    : type_(Type::String), sliced_(true) {
+  text_ = std::u16string_view(*whole).substr(offset, length);
+  held_ = std::const_pointer_cast<std::u16string>(std::move(whole));
 }
 
 Variant Variant::MakeNull() {
@@ -32,7 +34,7 @@ Variant Variant::MakeNull() {
 Variant Variant::BorrowBytes(const ByteSet& bytes) {
   Variant v;
   v.type_ = Type::Bytes;
-  v.bytes_ = std::shared_ptr<ByteSet>(std::shared_ptr<ByteSet>(), const_cast<ByteSet*>(&bytes));
+  v.held_ = std::shared_ptr<void>(std::shared_ptr<void>(), const_cast<ByteSet*>(&bytes));
   return v;
 }
 
@@ -128,7 +130,7 @@ std::u16string Variant::ToWide() const {
     case Type::String:
       return std::u16string(text_);
     case Type::Object:
-      return DefaultValue(object_).ToWide();
+      return DefaultValue(Object()).ToWide();
     default:
       return std::u16string();
   }
@@ -136,30 +138,30 @@ std::u16string Variant::ToWide() const {
 
 std::shared_ptr<const std::u16string> Variant::SharedWide() const {
   if (type_ == Type::String && !sliced_)
-    return string_;
+    return std::static_pointer_cast<const std::u16string>(held_);
   return std::make_shared<const std::u16string>(ToWide());
 }
 
 std::u16string Variant::TakeWide() && {
-  if (type_ != Type::String || sliced_ || string_.use_count() != 1)
+  if (type_ != Type::String || sliced_ || held_.use_count() != 1)
     return ToWide();
-  // Unsliced strings are the variant's own, made changeable.
-  std::u16string taken = std::move(const_cast<std::u16string&>(*string_));
+  std::u16string taken = std::move(*static_cast<std::u16string*>(held_.get()));
   text_ = std::u16string_view();
   return taken;
 }
 
 const ByteSet& Variant::Bytes() const {
   static const ByteSet kNone;
-  return bytes_ ? *bytes_ : kNone;
+  return type_ == Type::Bytes ? *static_cast<const ByteSet*>(held_.get()) : kNone;
 }
 
 ByteSet Variant::TakeBytes() && {
-  if (!bytes_)
+  if (type_ != Type::Bytes)
     return ByteSet();
-  if (bytes_.use_count() != 1)  // shared, or borrowed
-    return *bytes_;
-  return std::move(*bytes_);
+  auto* bytes = static_cast<ByteSet*>(held_.get());
+  if (held_.use_count() != 1)  // shared, or borrowed
+    return *bytes;
+  return std::move(*bytes);
 }
 
 TextValue Variant::ToText() const {
@@ -184,7 +186,7 @@ double Variant::ToNumber() const {
       return ParseNumber(text_, &v) ? v : 0;
     }
     case Type::Object:
-      return DefaultValue(object_).ToNumber();
+      return DefaultValue(Object()).ToNumber();
     default:
       return 0;
   }
@@ -205,7 +207,7 @@ bool Variant::ToBool() const {
       return ParseNumber(text_, &v) && v != 0;
     }
     case Type::Object:
-      return DefaultValue(object_).ToBool();
+      return DefaultValue(Object()).ToBool();
     default:
       return false;
   }

@@ -33,8 +33,7 @@ class Variant {
   Variant(std::shared_ptr<const std::u16string> whole, std::size_t offset, std::size_t length);
   // Without it a literal would convert to bool.
   Variant(const char16_t* value) : Variant(std::u16string(value)) {}
-  Variant(ByteSet value)
-      : type_(Type::Bytes), bytes_(std::make_shared<ByteSet>(std::move(value))) {}
+  Variant(ByteSet value) : type_(Type::Bytes), held_(std::make_shared<ByteSet>(std::move(value))) {}
   Variant(std::shared_ptr<Dispatch> object);
   Variant(const char*) = delete;  // say which: FromText (GBK) or a u16string
 
@@ -62,20 +61,28 @@ class Variant {
   const ByteSet& Bytes() const;
   // The bytes, moved out when no other copy shares them.
   ByteSet TakeBytes() &&;
-  std::shared_ptr<Dispatch> Object() const { return object_; }
+  std::shared_ptr<Dispatch> Object() const {
+    return type_ == Type::Object ? std::static_pointer_cast<Dispatch>(held_) : nullptr;
+  }
+  std::shared_ptr<Dispatch> TakeObject() && {
+    if (type_ != Type::Object)
+      return nullptr;
+    type_ = Type::Empty;
+    return std::static_pointer_cast<Dispatch>(std::move(held_));
+  }
 
  private:
   Type type_ = Type::Empty;
-  double number_ = 0;
-  // A string's characters, and what holds them: a string of the variant's
-  // own (which is never changed while shared) unless sliced_.
-  std::shared_ptr<const std::u16string> string_;
-  std::u16string_view text_;
+  // A string that is a part of a longer one, which is not the variant's own.
   bool sliced_ = false;
-  // Never changed once made: copies share it. Borrowed bytes have no owner
-  // here (a use count of 0).
-  std::shared_ptr<ByteSet> bytes_;
-  std::shared_ptr<Dispatch> object_;
+  double number_ = 0;
+  // A string's characters.
+  std::u16string_view text_;
+  // What a string, byte array or object is held in: a std::u16string, a
+  // ByteSet or a Dispatch. Never changed while shared, so copies share it
+  // (a string of the variant's own is moved out only when not shared).
+  // Borrowed bytes have no owner here (a use count of 0).
+  std::shared_ptr<void> held_;
 };
 
 }  // namespace vantrel
