@@ -147,7 +147,9 @@ TEST_F(GbkTableTest, EverySupplementaryCharacterEncodesAsIcuDoes) {
 }
 
 // Random texts of the bytes and units where decoders go wrong, converted
-// whole and through small targets, as a stream converts in chunks.
+// whole and through small targets, as a stream converts in chunks; every
+// other text has runs of ASCII long enough for the block-wise copies to
+// start and stop anywhere in them.
 TEST_F(GbkTableTest, MixedTextsMatchIcuWholeAndInPieces) {
   std::mt19937 random(936);
   const std::string bytes = "A\x00\x1A\x7F\x80\x81\x82\xA1\xA2\xB0\xD6\xFE\xFF\x40\x7E\x30"s;
@@ -162,6 +164,11 @@ TEST_F(GbkTableTest, MixedTextsMatchIcuWholeAndInPieces) {
                                        : bytes[random() % bytes.size()]);
       wide.push_back(random() % 4 == 0 ? static_cast<char16_t>(random())
                                        : units[random() % units.size()]);
+      if (round % 2 == 1 && random() % 4 == 0) {
+        const std::size_t run = random() % 40;
+        text.append(run, 'q');
+        wide.append(run, u'q');
+      }
     }
     const std::u16string decoded = IcuDecode(text);
     ASSERT_EQ(Decode(text), decoded) << Hex(text);
