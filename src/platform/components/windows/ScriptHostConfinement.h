@@ -1,17 +1,21 @@
 // The confinement of a script host on Windows, in the layers the system
 // offers, each of which holds alone where the system enforces it:
 //
-// | layer | set by | Windows | Wine 8 |
-// |---|---|---|---|
-// | a job of its own: kill on close, one process, a memory limit per call, die on an unhandled
-// exception, UI limits (handles, clipboard, atoms, system parameters, desktop, display settings,
-// exit) | the program | enforced | only kill on close is enforced; the rest is accepted and read
-// back | | a restricted token: no privileges, every group deny-only but Everyone, Users,
-// Authenticated Users and the logon session | the program | enforced | accepted, not enforced | |
-// low integrity, lowered to untrusted once the engine is made | the program, then the host |
-// enforced | accepted, not enforced | | a desktop of its own | the program | enforced | not used: a
-// desktop there is a window of its own | | the host ended from outside at its deadline
-// (TerminateProcess) | the program | enforced | enforced |
+// - A job of its own: kill on close, one process, a memory limit per call,
+//   die on an unhandled exception, and the UI limits (handles, clipboard,
+//   atoms, system parameters, desktop, display settings, exit). Set by the
+//   program. Windows enforces all of it; Wine 8 only kill on close, and
+//   accepts and reads back the rest.
+// - A restricted token: no privileges, every group deny-only but Everyone,
+//   Users, Authenticated Users and the logon session. Set by the program.
+//   Enforced on Windows; accepted, not enforced, by Wine.
+// - Low integrity, lowered to untrusted once the engine is made. Set by the
+//   program, then by the host. Enforced on Windows; accepted, not enforced,
+//   by Wine.
+// - A desktop of its own. Set by the program. Enforced on Windows; not used
+//   under Wine, where a desktop is a window of its own.
+// - The host ended from outside at its deadline (TerminateProcess), by the
+//   program. Enforced on both.
 //
 // A setting the system refuses never stops a host from serving: where a
 // confined host cannot be created or does not start, hosts start without
