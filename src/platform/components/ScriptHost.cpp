@@ -88,7 +88,8 @@ bool ScriptHost::Exchange(const ScriptCallSize& size, const std::string& request
                     ReadScriptFrame(channel_, reply, deadline, limits_.ReplyBound(size)) &&
                     decode(reply);
   limits_.Spend(std::chrono::steady_clock::now() - start);
-  SetUpDone();
+  if (kScriptSpares.replaceAfterFirstCall)
+    SetUpDone();
   if (!kept)
     End();
   return kept;

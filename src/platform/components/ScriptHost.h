@@ -15,20 +15,22 @@
 // time budget; a reply that is too large, late or malformed ends the host.
 //
 // Cost. A host start is an exec of a program that loads Qt and makes an
-// engine: 20-30 ms and as much CPU time. One spare host is kept started
-// ahead of demand, so taking one costs a hand-over. Components take their
-// host at their first call and a JSON object makes its engine when first
-// used, so a query's requests never wait for a host, and a fresh object's
-// untouched engine serves its first Parse: one host per query. A taken
-// spare is replaced only once its taker's first call (a JSON object's
-// loader) has run, so that the new start does not share the two cores with
-// that set-up. Objects made back to back still each wait for a start. A
+// engine: 20-30 ms and as much CPU time. Spare hosts are kept started ahead
+// of demand (kScriptSpares), so taking one costs a hand-over. Components
+// take their host at their first call and a JSON object makes its engine
+// when first used, so a query's requests never wait for a host, and a fresh
+// object's untouched engine serves its first Parse. A taken spare is
+// replaced only once its taker's first call (a JSON object's loader) has
+// run, or on Windows once its taker ends, so that the new start does not
+// share the two cores with that set-up. Objects made back to back still
+// each wait for a start. A
 // template process that made its engine once and forked each host would
 // make that a few ms, but every host would then share the template's
 // address layout and the lock-down would have to happen after the fork in
 // the host program; that is not done here.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +52,21 @@ struct ScriptProcess {
 struct ScriptProcess {
   int pid = -1;
 };
+#endif
+
+// How many spare hosts are kept, and when a taken one is replaced.
+struct ScriptSparePolicy {
+  std::size_t spares;
+  bool replaceAfterFirstCall;  // else once its taker ends
+};
+#ifdef _WIN32
+// A query takes up to four hosts there (its JSON object and its pattern
+// searches), and under Wine a start slows a set-up beside it by half: a
+// start is an exec and many requests to the Wine server.
+inline constexpr ScriptSparePolicy kScriptSpares{2, false};
+#else
+// One host a query; a start beside a set-up costs it little.
+inline constexpr ScriptSparePolicy kScriptSpares{1, true};
 #endif
 
 class ScriptHost {
@@ -112,7 +129,7 @@ class ScriptHost {
   ScriptProcess process_;
   ScriptChannel channel_;
   ScriptHostLimits limits_;
-  bool holdsRefill_ = false;  // taken as a spare; its first call not yet run
+  bool holdsRefill_ = false;  // taken as a spare, not yet to be replaced
   friend class ScriptHostLauncher;
   friend std::string ProbeScriptHostSandbox();
 };

@@ -4,13 +4,6 @@
 
 namespace vantrel {
 
-namespace {
-
-// One is enough: a JSON object uses one host, and one query one object.
-constexpr std::size_t kSpares = 1;
-
-}  // namespace
-
 ScriptHostLauncher& ScriptHostLauncher::Instance() {
   // Never destroyed: its thread runs until the program ends.
   static ScriptHostLauncher* launcher = new ScriptHostLauncher;
@@ -118,7 +111,7 @@ void ScriptHostLauncher::Loop() {
       changed.notify_all();
       continue;
     }
-    if (spares.size() < kSpares && !failed && (holds == 0 || waiting > 0)) {
+    if (spares.size() < kScriptSpares.spares && !failed && (holds == 0 || waiting > 0)) {
       const std::string path = program;
       const std::string argument = programArgument;
       const int startedIn = generation;

@@ -1,10 +1,11 @@
 // Starts script hosts from one thread that lives as long as the program, and
-// keeps a spare host started ahead of demand. Internal to ScriptHost: on
-// Linux a host's parent-death signal follows the thread that started it, so
-// that thread must never end.
+// keeps spare hosts started ahead of demand (kScriptSpares). Internal to
+// ScriptHost: on Linux a host's parent-death signal follows the thread that
+// started it, so that thread must never end.
 //
-// A taken spare is replaced only once its taker's first call has run, so
-// that the new start does not share the two cores with that set-up.
+// A taken spare is replaced only once its taker lets it (Release), so that
+// the new start does not share the two cores with the taker's set-up; a
+// caller waiting for a host gets one started at once.
 #pragma once
 
 #include <chrono>
@@ -32,7 +33,7 @@ class ScriptHostLauncher {
 
   bool Available();
   std::unique_ptr<ScriptHost> Take();
-  // A taken spare's set-up is over: spares may be started again.
+  // A taken spare may be replaced now.
   void Release();
   // Runs `errand` on the launcher's thread, without waiting for it.
   void Later(std::function<void()> errand);
@@ -53,7 +54,7 @@ class ScriptHostLauncher {
   std::deque<std::unique_ptr<ScriptHost>> spares;
   bool failed = false;  // the last start failed; the next Take reports it
   int waiting = 0;      // callers of Take waiting for a spare
-  int holds = 0;        // taken spares whose first call has not run yet
+  int holds = 0;        // taken spares not yet to be replaced
   std::string program;
   std::string programArgument;
   int generation = 0;  // changes with the program; older starts are dropped
