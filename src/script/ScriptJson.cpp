@@ -111,8 +111,9 @@ void ScriptJson::Init() {
 const ComObject& ScriptJson::Engine() const {
   if (setUpDue) {
     setUpDue = false;
-    engine.CallNone("AddCode", {Variant::FromText(TextValue(LoaderScript()))});
-    engine.CallNone("Eval", {Variant::FromText("var " + varName + "=" + dueDocument)});
+    // One call: where the engine is in another process, each is a round trip.
+    engine.CallNone("AddCode", {Variant::FromText(TextValue(LoaderScript()) + "\nvar " + varName +
+                                                  "=" + dueDocument)});
     untouched = true;
   }
   return engine;
@@ -126,7 +127,14 @@ bool ScriptJson::Parse(const TextValue& text) {
   }
   if (engine.IsEmpty())
     return false;
-  Run("var " + varName + "=null");
+  if (setUpDue) {
+    // The set-up that is due makes the document null itself.
+    dueDocument = "null";
+    Engine();
+    untouched = false;
+  } else {
+    Run("var " + varName + "=null");
+  }
   if (IsPlainJsonContainer(text)) {
     Engine().CallNone("AddCode", {Variant::FromText("var " + varName + "=JSON.parse(" +
                                                     ScriptStringLiteral(text) + ")")});
