@@ -31,6 +31,8 @@ class Dispatch {
 inline bool SameName(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size())
     return false;
+  if (a.empty())
+    return true;  // an empty view may have no characters to point at
   return std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0 ||
          EqualsIgnoringAsciiCase(a, b);
 }
