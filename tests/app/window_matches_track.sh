@@ -29,6 +29,15 @@ for number in "${demo_numbers[@]}"; do
   window_code=0
   window_json=$(timeout 120 "${window_query[@]}" "${hosts[@]}" "${shot[@]}" "$number" |
     od -An -tx1) || window_code=$?
+  if [ "$window_code" -gt 128 ]; then
+    # Killed from outside the program (under Wine, a process another one
+    # ends gets SIGKILL): said, and tried once more; a fault of ours fails
+    # again.
+    echo "$number: the window program was killed ($window_code); trying once more"
+    window_code=0
+    window_json=$(timeout 120 "${window_query[@]}" "${hosts[@]}" "${shot[@]}" "$number" |
+      od -An -tx1) || window_code=$?
+  fi
   if [ "$window_code" != 0 ]; then
     echo "$number: the window program ended with $window_code"
     failed=1
