@@ -74,14 +74,14 @@ class Match : public Dispatch, public std::enable_shared_from_this<Match> {
               Variant& result) override {
     if (!Read(kind, args))
       return false;
-    const std::uint32_t* whole = set_->Pair(match_, 0);
     if (SameName(name, u"SubMatches")) {
       result = Variant(std::shared_ptr<Dispatch>(shared_from_this(), &subMatches_));
     } else if (SameName(name, u"Value") || name.empty()) {
       result = set_->Text(match_, 0);
     } else if (SameName(name, u"FirstIndex")) {
-      result = Variant(static_cast<int>(whole[0]));
+      result = Variant(static_cast<int>(set_->Pair(match_, 0)[0]));
     } else if (SameName(name, u"Length")) {
+      const std::uint32_t* whole = set_->Pair(match_, 0);
       result = Variant(static_cast<int>(whole[1] - whole[0]));
     } else {
       return false;

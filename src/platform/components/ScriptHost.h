@@ -23,11 +23,10 @@
 // replaced only once its taker's first call (a JSON object's loader) has
 // run, or on Windows once its taker ends, so that the new start does not
 // share the two cores with that set-up. Objects made back to back still
-// each wait for a start. A
-// template process that made its engine once and forked each host would
-// make that a few ms, but every host would then share the template's
-// address layout and the lock-down would have to happen after the fork in
-// the host program; that is not done here.
+// each wait for a start. A template process that made its engine once and
+// forked each host would make that a few ms, but every host would then
+// share the template's address layout and the lock-down would have to
+// happen after the fork in the host program; that is not done here.
 #pragma once
 
 #include <cstddef>
