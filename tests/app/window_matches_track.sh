@@ -26,18 +26,16 @@ for number in "${demo_numbers[@]}"; do
   if [ "$number" = "${demo_numbers[0]}" ]; then shot=(--screenshot "$picture"); fi
   track_json=$("$linux_track" "${hosts[@]}" --ca-file "$peer_dir/ca.pem" --json "$number" |
     od -An -tx1) || true
-  window_code=0
-  window_json=$(timeout 120 "${window_query[@]}" "${hosts[@]}" "${shot[@]}" "$number" |
-    od -An -tx1) || window_code=$?
-  if [ "$window_code" -gt 128 ]; then
-    # Killed from outside the program (under Wine, a process another one
-    # ends gets SIGKILL): said, and tried once more; a fault of ours fails
-    # again.
-    echo "$number: the window program was killed ($window_code); trying once more"
+  # A run killed from outside the program (under Wine, a process another
+  # one ends gets SIGKILL) is said and tried once more; a fault of ours
+  # fails again.
+  for attempt in 1 2; do
     window_code=0
     window_json=$(timeout 120 "${window_query[@]}" "${hosts[@]}" "${shot[@]}" "$number" |
       od -An -tx1) || window_code=$?
-  fi
+    [ "$window_code" -gt 128 ] && [ "$attempt" = 1 ] || break
+    echo "$number: the window program was killed ($window_code); trying once more"
+  done
   if [ "$window_code" != 0 ]; then
     echo "$number: the window program ended with $window_code"
     failed=1
