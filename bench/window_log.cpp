@@ -13,7 +13,7 @@
 #include <string>
 
 #ifdef _WIN32
-#include "platform/codepage/WindowsHeaders.h"
+#include "platform/WindowsHeaders.h"
 #endif
 
 #include "app/EventLog.h"

@@ -70,7 +70,9 @@ void RunQuery(WindowControls& window, const ServiceHosts& hosts) {
 
   const TextValue message = TextBetween(traceText, kMessageLeft, kValueRight);
   window.AppendText(kLog, message);
-  json->Parse(traceText);
+  // The answer is loaded as a document too, and only for that: what the
+  // window shows is read from the text, so whether it loaded is not asked.
+  static_cast<void>(json->Parse(traceText));
   const TextValue company = TextBetween(traceText, kCompanyLeft, kValueRight);
   window.SetText(kStatus, company);
 

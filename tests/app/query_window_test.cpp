@@ -6,7 +6,7 @@
 
 #include "TrackFixture.h"
 #include "app/QueryWindow.h"
-#include "platform/gui/MainWindow.h"
+#include "platform/gui/qt/QtMainWindow.h"
 #include "support/PumpUntil.h"
 
 using namespace vantrel;
@@ -15,11 +15,11 @@ namespace {
 
 struct TrackedWindow {
   std::atomic<int> finished{0};
-  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<QtMainWindow> window;
 
   explicit TrackedWindow(const ServiceHosts& hosts) {
     window =
-        std::make_unique<MainWindow>(QueryWindowEvents([this, hosts](WindowControls& controls) {
+        std::make_unique<QtMainWindow>(QueryWindowEvents([this, hosts](WindowControls& controls) {
           RunTrackingQuery(controls, hosts);
           ++finished;
         }));

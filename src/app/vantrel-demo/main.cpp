@@ -15,6 +15,7 @@
 #include "app/demo/DemoService.h"
 #include "app/demo/TrustPem.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/components/Components.h"
 #include "platform/gui/Screenshot.h"
 
 namespace vantrel {
@@ -31,6 +32,7 @@ std::string Environment(const char* name) {
 using namespace vantrel;
 
 int main(int argc, char** argv) {
+  RegisterBuiltInComponents();
   // Lives until the process ends: the window never returns.
   static DemoService demo;
   if (!demo.Start() || !TrustPemText(demo.CaPem())) {

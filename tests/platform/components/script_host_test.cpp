@@ -33,8 +33,7 @@ namespace {
 
 class ScriptHostTest : public testing::Test {
  protected:
-  void SetUp() override { CoInitialize(nullptr); }
-  void TearDown() override { CoUninitialize(); }
+  ComEntry com;
 };
 
 TEST_F(ScriptHostTest, AnswersThatOverflowTheEngineFailAndTheProgramGoesOn) {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "app/QueryWindow.h"
-#include "platform/gui/MainWindow.h"
+#include "platform/gui/qt/QtMainWindow.h"
 #include "support/Gbk.h"
 #include "support/PumpUntil.h"
 
@@ -26,14 +26,17 @@ inline int PixelsOf(const QImage& image, QColor colour) {
   return count;
 }
 
-inline std::unique_ptr<MainWindow> MakeQueryWindow(QueryRoutine query) {
-  auto window = std::make_unique<MainWindow>(QueryWindowEvents(std::move(query)));
+// The window the tests of both systems make (WindowUnderTest.h).
+using TestedWindow = QtMainWindow;
+
+inline std::unique_ptr<QtMainWindow> MakeQueryWindow(QueryRoutine query) {
+  auto window = std::make_unique<QtMainWindow>(QueryWindowEvents(std::move(query)));
   window->show();
   return window;
 }
 
 template <typename T>
-T* ControlAs(MainWindow& window, ControlId id) {
+T* ControlAs(QtMainWindow& window, ControlId id) {
   return qobject_cast<T*>(window.Control(id));
 }
 

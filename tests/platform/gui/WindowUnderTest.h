@@ -1,5 +1,5 @@
 // What the window tests of both systems share: this system's window test
-// helpers (GuiTest.h on Linux, windows/WindowTest.h on Windows: MainWindow,
+// helpers (GuiTest.h on Linux, windows/WindowTest.h on Windows: TestedWindow,
 // MakeQueryWindow, PumpUntil, Gbk) and the helpers written over them.
 #pragma once
 
@@ -19,7 +19,7 @@
 namespace vantrel {
 
 // Runs `routine` on a worker of `window` and pumps the GUI thread until it ends.
-inline void RunWorker(MainWindow& window, const WorkerRoutine& routine) {
+inline void RunWorker(TestedWindow& window, const WorkerRoutine& routine) {
   std::atomic<bool> done{false};
   ASSERT_TRUE(window.StartThread([&](WindowControls& controls) {
     routine(controls);

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/BoxText.h"
+#include "platform/gui/qt/BoxText.h"
 
 using namespace vantrel;
 

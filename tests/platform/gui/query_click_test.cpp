@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "WindowUnderTest.h"
-#include "platform/net/HttpTransfer.h"
+#include "platform/net/HttpTransfer_linux.h"
 #include "support/TestServer.h"
 
 using namespace vantrel;

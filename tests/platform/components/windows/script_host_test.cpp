@@ -15,7 +15,7 @@
 #include "platform/com/Com.h"
 #include "platform/com/ComObject.h"
 #include "platform/components/ScriptHost.h"
-#include "platform/components/windows/ScriptHostConfinement.h"
+#include "platform/components/ScriptHostConfinement_win.h"
 #include "script/ScriptJson.h"
 #include "support/Platform.h"
 #include "support/StackAnswers.h"
@@ -26,8 +26,7 @@ namespace {
 
 class ScriptHostTest : public testing::Test {
  protected:
-  void SetUp() override { CoInitialize(nullptr); }
-  void TearDown() override { CoUninitialize(); }
+  ComEntry com;
 };
 
 ComObject ScriptEngine() {

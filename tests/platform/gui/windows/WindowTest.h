@@ -3,7 +3,7 @@
 // the controls as the platform holds them, and GBK literals.
 #pragma once
 
-#include "platform/codepage/WindowsHeaders.h"
+#include "platform/WindowsHeaders.h"
 
 #include <chrono>
 #include <functional>
@@ -12,8 +12,8 @@
 
 #include "app/QueryWindow.h"
 #include "platform/codepage/CodePage.h"
-#include "platform/gui/windows/GdiObject.h"
-#include "platform/gui/windows/MainWindow.h"
+#include "platform/gui/win32/GdiObject.h"
+#include "platform/gui/win32/Win32MainWindow.h"
 #include "platform/messages/ThreadMessages.h"
 #include "support/Gbk.h"
 
@@ -36,8 +36,11 @@ inline void PumpFor(int ms) {
   PumpUntil([] { return false; }, ms);
 }
 
-inline std::unique_ptr<MainWindow> MakeQueryWindow(QueryRoutine query) {
-  auto window = std::make_unique<MainWindow>(QueryWindowEvents(std::move(query)));
+// The window the tests of both systems make (WindowUnderTest.h).
+using TestedWindow = Win32MainWindow;
+
+inline std::unique_ptr<Win32MainWindow> MakeQueryWindow(QueryRoutine query) {
+  auto window = std::make_unique<Win32MainWindow>(QueryWindowEvents(std::move(query)));
   window->Show();
   return window;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "WindowTest.h"
+#include "platform/com/Com.h"
 
 using namespace vantrel;
 
@@ -67,7 +68,7 @@ std::u16string Text(Getter get) {
 }
 
 TEST(WindowAccessibility, EachControlHasItsNameAndRole) {
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const ComEntry com;
   auto window = MakeQueryWindow({});
   for (const AccessibleCase& c : kAccessible) {
     SCOPED_TRACE(c.name);
@@ -85,11 +86,10 @@ TEST(WindowAccessibility, EachControlHasItsNameAndRole) {
     EXPECT_EQ(WindowFromAccessibleObject(object.Get(), &found), S_OK);
     EXPECT_EQ(found, control);
   }
-  CoUninitialize();
 }
 
 TEST(WindowAccessibility, FieldsTellTheirTextAndTheStatusLineItsCompany) {
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const ComEntry com;
   auto window = MakeQueryWindow({});
   window->SetText(ControlId::编辑框3, Gbk("VT100001"));
   {
@@ -105,7 +105,6 @@ TEST(WindowAccessibility, FieldsTellTheirTextAndTheStatusLineItsCompany) {
   EXPECT_EQ(Text([&](BSTR* out) { return status->get_accDescription(Self(), out); }),
             Wide("顺丰速运"));
   EXPECT_EQ(Text([&](BSTR* out) { return status->get_accName(Self(), out); }), Wide("快递公司"));
-  CoUninitialize();
 }
 
 // A key as the user types it into the control that has the focus.

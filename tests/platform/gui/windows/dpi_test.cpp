@@ -14,7 +14,7 @@
 
 #include "WindowTest.h"
 #include "platform/gui/ControlTable.h"
-#include "platform/gui/windows/PngPicture.h"
+#include "platform/gui/win32/PngPicture.h"
 
 using namespace vantrel;
 
@@ -115,7 +115,7 @@ std::vector<COLORREF> NearestStretched(const std::vector<COLORREF>& from, int wi
 
 // Every figure of the table at `dpi`, within a pixel, and the logo drawn for
 // that size; `before96` is the logo as drawn at 96 dpi, when known.
-void ExpectLaidOutFor(MainWindow& window, UINT dpi, const std::vector<COLORREF>* before96) {
+void ExpectLaidOutFor(Win32MainWindow& window, UINT dpi, const std::vector<COLORREF>* before96) {
   SCOPED_TRACE(testing::Message() << dpi << " dpi");
   EXPECT_EQ(window.Dpi(), dpi);
   UpdateWindow(window.Handle());
