@@ -24,9 +24,11 @@ add_library(vantrel_windows_test_main STATIC support/windows/TestMain.cpp)
 target_link_libraries(vantrel_windows_test_main PUBLIC vantrel_platform_components GTest::gtest)
 add_library(vantrel_windows_test_support INTERFACE)
 target_include_directories(vantrel_windows_test_support INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+# Every layer, as vantrel_for_tests on Linux: a test of any folder links.
 target_link_libraries(vantrel_windows_test_support INTERFACE
-  vantrel_charset vantrel_script vantrel_platform_components vantrel_platform_com
-  vantrel_platform_codepage vantrel_platform_messages vantrel_text vantrel_windows_test_main)
+  vantrel_app vantrel_http vantrel_charset vantrel_script vantrel_platform_gui
+  vantrel_platform_components vantrel_platform_com vantrel_platform_codepage
+  vantrel_platform_messages vantrel_text vantrel_windows_test_main)
 
 # vantrel_windows_test(<program> <test source>...): the sources (relative to
 # tests/) as one program. The tests need the fixture wine_prefix, or the one
@@ -135,19 +137,16 @@ foreach(folder IN LISTS windows_test_folders)
 endforeach()
 unset(vantrel_windows_test_properties)
 
-# What some programs need besides the building blocks.
-target_link_libraries(test_platform_gui PRIVATE vantrel_app vantrel_platform_gui
-  vantrel_windows_manifest oleacc oleaut32 ole32 uuid)
-# The window program as a child process that the tests close during a query;
-# per-monitor DPI aware by the programs' manifest, as the window's programs are.
+# The window tests: per-monitor DPI aware by the programs' manifest, as the
+# window's programs are, and the window program as a child process that the
+# tests close during a query.
+target_link_libraries(test_platform_gui PRIVATE vantrel_windows_manifest oleacc oleaut32 ole32
+  uuid)
 add_executable(gui_close_helper platform/gui/windows/close_helper.cpp)
 target_link_libraries(gui_close_helper PRIVATE vantrel_app vantrel_windows_manifest)
 target_link_options(gui_close_helper PRIVATE -mwindows)
 add_dependencies(test_platform_gui gui_close_helper)
-target_link_libraries(test_app PRIVATE vantrel_app)
 if(VANTREL_LINUX_BUILD)
-  target_link_libraries(test_http_wininet PRIVATE vantrel_http)
-  target_link_libraries(test_http_winhttp PRIVATE vantrel_http)
   # Whole queries through vantrel-track.exe and the window program as child
   # processes.
   target_compile_definitions(test_app PRIVATE
