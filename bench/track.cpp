@@ -182,7 +182,7 @@ double TimeInWindow(const ServiceHosts& hosts, const std::string& number) {
     finished = true;
   }));
   window.show();
-  window.SetText(ControlId::编辑框3, GbkFromUtf8(number));
+  window.SetText(kNumberBox, GbkFromUtf8(number));
   QElapsedTimer timer;
   timer.start();
   window.Click();
@@ -206,8 +206,8 @@ std::pair<double, double> TimeScratchBox() {
   while (text.size() < 2'400'000) {
     text += record;
   }
-  window.SetText(ControlId::编辑框4, text);
-  QWidget* box = window.Control(ControlId::编辑框4);
+  window.SetText(kScratchBox, text);
+  QWidget* box = window.Control(kScratchBox);
   QCoreApplication::processEvents();
   QElapsedTimer timer;
   timer.start();
@@ -228,8 +228,8 @@ double TimeQuickClicks(const ServiceHosts& hosts) {
   QtMainWindow window(
       QueryWindowEvents([&](WindowControls& controls) { RunTrackingQuery(controls, hosts); }));
   window.show();
-  window.SetText(ControlId::编辑框3, "VT300001");
-  window.SetText(ControlId::透明标签14, TextValue());
+  window.SetText(kNumberBox, "VT300001");
+  window.SetText(kStatusLine, TextValue());
   QElapsedTimer timer;
   for (int click = 0; click < kClicks; ++click) {
     if (click > 0) {
@@ -243,7 +243,7 @@ double TimeQuickClicks(const ServiceHosts& hosts) {
     window.Click();
   }
   // Only the last query writes the status line.
-  while (window.GetText(ControlId::透明标签14).empty()) {
+  while (window.GetText(kStatusLine).empty()) {
     if (timer.elapsed() > 60000) {
       return -1;
     }

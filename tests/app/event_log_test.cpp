@@ -16,8 +16,6 @@ using namespace vantrel;
 
 namespace {
 
-constexpr ControlId kLog = ControlId::编辑框_日志1;
-
 // A window whose user may type into the log between two operations.
 class TypingWindow : public MemoryWindow {
  public:
@@ -27,7 +25,7 @@ class TypingWindow : public MemoryWindow {
   }
   std::uint64_t UserEditCount(ControlId) override { return edits_; }
   void UserTypes(const TextValue& text) {
-    MemoryWindow::AppendText(kLog, text);
+    MemoryWindow::AppendText(kLogBox, text);
     ++edits_;
   }
   int reads = 0;
@@ -76,21 +74,21 @@ TEST(EventLog, ReadsAsTheWholeRewriteWouldLeaveIt) {
   };
   for (const Case& item : cases) {
     TypingWindow window;
-    window.AppendText(kLog, item.message);
-    EventLog log(window, kLog);
+    window.AppendText(kLogBox, item.message);
+    EventLog log(window, kLogBox);
     for (const Step& step : item.steps) {
       if (step.typed)
         window.UserTypes(step.text);
       else
         log.AddLine(step.text);
     }
-    EXPECT_EQ(window.GetText(kLog), Rewritten(item.message, item.steps)) << item.name;
+    EXPECT_EQ(window.GetText(kLogBox), Rewritten(item.message, item.steps)) << item.name;
   }
 }
 
 TEST(EventLog, LongLogWithoutMarkupIsNotReadBackForEveryLine) {
   TypingWindow window;
-  EventLog log(window, kLog);
+  EventLog log(window, kLogBox);
   std::vector<Step> steps;
   for (int i = 0; i < 2000; ++i) {
     steps.push_back({"2024-05-01 16:30:00  event " + std::to_string(i) + "\r\n"});
@@ -98,7 +96,7 @@ TEST(EventLog, LongLogWithoutMarkupIsNotReadBackForEveryLine) {
   }
   // The first line is read back to learn the log; later ones need not be.
   EXPECT_LE(window.reads, 2);
-  EXPECT_EQ(window.GetText(kLog), Rewritten("", steps));
+  EXPECT_EQ(window.GetText(kLogBox), Rewritten("", steps));
 }
 
 // Markup that only a later line completes, or that sits at the log's very
@@ -134,8 +132,8 @@ TEST(EventLog, EndRewriteReadsAsTheWholeRewriteForMarkupAcrossLines) {
   };
   for (const Case& item : cases) {
     TypingWindow window;
-    window.AppendText(kLog, item.message);
-    EventLog log(window, kLog);
+    window.AppendText(kLogBox, item.message);
+    EventLog log(window, kLogBox);
     std::vector<Step> done;
     for (const Step& step : item.steps) {
       if (step.typed)
@@ -143,7 +141,7 @@ TEST(EventLog, EndRewriteReadsAsTheWholeRewriteForMarkupAcrossLines) {
       else
         log.AddLine(step.text);
       done.push_back(step);
-      EXPECT_EQ(window.GetText(kLog), Rewritten(item.message, done))
+      EXPECT_EQ(window.GetText(kLogBox), Rewritten(item.message, done))
           << item.name << ", after step " << done.size();
     }
   }
@@ -158,7 +156,7 @@ TEST(EventLog, EndRewriteReadsAsTheWholeRewriteForMixedPieces) {
   std::mt19937 random(16);
   for (int run = 0; run < 400; ++run) {
     TypingWindow window;
-    EventLog log(window, kLog);
+    EventLog log(window, kLogBox);
     std::vector<Step> done;
     for (int line = 0; line < 24; ++line) {
       Step step;
@@ -170,7 +168,7 @@ TEST(EventLog, EndRewriteReadsAsTheWholeRewriteForMixedPieces) {
       else
         log.AddLine(step.text);
       done.push_back(step);
-      ASSERT_EQ(window.GetText(kLog), Rewritten("", done)) << "run " << run << ", line " << line;
+      ASSERT_EQ(window.GetText(kLogBox), Rewritten("", done)) << "run " << run << ", line " << line;
     }
   }
 }
@@ -193,7 +191,7 @@ class MeasuredWindow : public MemoryWindow {
 
 TEST(EventLog, LinesWithMarkupRewriteOnlyTheLogsEnd) {
   MeasuredWindow window;
-  EventLog log(window, kLog);
+  EventLog log(window, kLogBox);
   std::vector<Step> steps;
   for (int i = 0; i < 2000; ++i) {
     // Markup in every line, one pair of it split over two lines.
@@ -205,7 +203,7 @@ TEST(EventLog, LinesWithMarkupRewriteOnlyTheLogsEnd) {
   // about two lines long.
   EXPECT_LT(window.read, 200u);
   EXPECT_LT(window.largestEnd, 200u);
-  const TextValue text = window.MemoryWindow::GetText(kLog);
+  const TextValue text = window.MemoryWindow::GetText(kLogBox);
   EXPECT_GT(text.size(), 50'000u);
   EXPECT_EQ(text, Rewritten("", steps));
 }

@@ -27,7 +27,7 @@ struct TrackedWindow {
   }
 
   void Query(const std::string& number) {
-    window->SetText(ControlId::编辑框3, Gbk(number));
+    window->SetText(kNumberBox, Gbk(number));
     window->Click();
   }
 };
@@ -40,8 +40,8 @@ TEST(QueryWindow, EveryOutcomeOfTheDemoNumbers) {
     tracked.Query(row.number);
     ++queries;
     ASSERT_TRUE(PumpUntil([&] { return tracked.finished == queries; }, 30000));
-    EXPECT_EQ(tracked.window->GetText(ControlId::透明标签14), Gbk(row.status));
-    EXPECT_EQ(tracked.window->GetText(ControlId::编辑框_日志1), Gbk(row.log));
+    EXPECT_EQ(tracked.window->GetText(kStatusLine), Gbk(row.status));
+    EXPECT_EQ(tracked.window->GetText(kLogBox), Gbk(row.log));
   }
 }
 
@@ -56,9 +56,9 @@ TEST(QueryWindow, ASecondClickWhileASlowQueryRunsShowsOnlyTheSecondQuery) {
   // Both workers end; the slow one's late output must not reach the window.
   ASSERT_TRUE(PumpUntil([&] { return tracked.finished == 2; }, 30000));
   PumpFor(100);
-  EXPECT_EQ(tracked.window->GetText(ControlId::透明标签14), Gbk("海鹦物流"));
-  EXPECT_EQ(tracked.window->GetText(ControlId::编辑框_日志1), "");
-  EXPECT_EQ(tracked.window->GetText(ControlId::编辑框4).find("VT300001"), TextValue::npos);
+  EXPECT_EQ(tracked.window->GetText(kStatusLine), Gbk("海鹦物流"));
+  EXPECT_EQ(tracked.window->GetText(kLogBox), "");
+  EXPECT_EQ(tracked.window->GetText(kScratchBox).find("VT300001"), TextValue::npos);
 }
 
 }  // namespace

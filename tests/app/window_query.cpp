@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   });
   events.created = [created = events.created](WindowHost& host) {
     created(host);
-    host.SetText(ControlId::编辑框3, GbkFromUtf8(options.numbers.front()));
+    host.SetText(kNumberBox, GbkFromUtf8(options.numbers.front()));
   };
   events.shown = [](WindowHost& host) {
     if (!screenshot.empty())

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   });
   events.created = [created = events.created](WindowHost& host) {
     created(host);
-    host.SetText(ControlId::编辑框3, GbkFromUtf8(typed));
+    host.SetText(kNumberBox, GbkFromUtf8(typed));
   };
   // Once shown: the worker's control operations wait for the message loop.
   events.shown = [takeScreenshot](WindowHost& host) {

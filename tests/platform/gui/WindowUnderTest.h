@@ -52,7 +52,7 @@ struct Runs {
 
   QueryRoutine Routine() {
     return [this](WindowControls& controls) {
-      TextValue number = controls.GetText(ControlId::编辑框3);
+      TextValue number = controls.GetText(kNumberBox);
       std::lock_guard lock(mutex);
       numbers.push_back(number);
       ++started;

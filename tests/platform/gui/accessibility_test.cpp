@@ -20,10 +20,10 @@ struct AccessibleCase {
 };
 
 const AccessibleCase kAccessible[] = {
-    {ControlId::编辑框3, "快递单号", QAccessible::EditableText},
-    {ControlId::按钮_查询1, "查询", QAccessible::Button},
-    {ControlId::编辑框_日志1, "日志", QAccessible::EditableText},
-    {ControlId::透明标签14, "快递公司", QAccessible::StaticText},
+    {kNumberBox, "快递单号", QAccessible::EditableText},
+    {kQueryButton, "查询", QAccessible::Button},
+    {kLogBox, "日志", QAccessible::EditableText},
+    {kStatusLine, "快递公司", QAccessible::StaticText},
 };
 
 QString Read(QWidget* control, QAccessible::Text text) {
@@ -43,17 +43,16 @@ TEST(WindowAccessibility, EachControlHasItsNameAndRole) {
     EXPECT_EQ(accessible->object(), control);
   }
   // The number field's label leads to it.
-  EXPECT_EQ(ControlAs<QLabel>(*window, ControlId::透明标签12)->buddy(),
-            window->Control(ControlId::编辑框3));
+  EXPECT_EQ(ControlAs<QLabel>(*window, kNumberCaption)->buddy(), window->Control(kNumberBox));
 }
 
 TEST(WindowAccessibility, FieldsTellTheirTextAndTheStatusLineItsCompany) {
   auto window = MakeQueryWindow({});
-  window->SetText(ControlId::编辑框3, Gbk("VT100001"));
-  EXPECT_EQ(Read(window->Control(ControlId::编辑框3), QAccessible::Value), "VT100001");
-  QWidget* status = window->Control(ControlId::透明标签14);
+  window->SetText(kNumberBox, Gbk("VT100001"));
+  EXPECT_EQ(Read(window->Control(kNumberBox), QAccessible::Value), "VT100001");
+  QWidget* status = window->Control(kStatusLine);
   EXPECT_EQ(Read(status, QAccessible::Description), QString::fromUtf8("等待查询..."));
-  window->SetText(ControlId::透明标签14, Gbk("顺丰速运"));
+  window->SetText(kStatusLine, Gbk("顺丰速运"));
   EXPECT_EQ(Read(status, QAccessible::Description), QString::fromUtf8("顺丰速运"));
   EXPECT_EQ(Read(status, QAccessible::Name), QString::fromUtf8("快递公司"));
 }
@@ -68,9 +67,9 @@ void Type(Qt::Key key, Qt::KeyboardModifiers modifiers) {
 TEST(WindowAccessibility, TabMovesNumberFieldButtonLogAndShiftTabBack) {
   auto window = MakeQueryWindow({});
   QApplication::setActiveWindow(window.get());
-  QWidget* number = window->Control(ControlId::编辑框3);
-  QWidget* button = window->Control(ControlId::按钮_查询1);
-  QWidget* log = window->Control(ControlId::编辑框_日志1);
+  QWidget* number = window->Control(kNumberBox);
+  QWidget* button = window->Control(kQueryButton);
+  QWidget* log = window->Control(kLogBox);
   number->setFocus();
   ASSERT_EQ(QApplication::focusWidget(), number);
   for (QWidget* next : {button, log, number}) {
@@ -82,8 +81,8 @@ TEST(WindowAccessibility, TabMovesNumberFieldButtonLogAndShiftTabBack) {
     EXPECT_EQ(QApplication::focusWidget(), previous);
   }
   // Tab leaves no tab character behind in the fields it passes.
-  EXPECT_EQ(window->GetText(ControlId::编辑框3), TextValue());
-  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), TextValue());
+  EXPECT_EQ(window->GetText(kNumberBox), TextValue());
+  EXPECT_EQ(window->GetText(kLogBox), TextValue());
 }
 
 }  // namespace

@@ -38,10 +38,9 @@ TEST(Controls, WorkerGetsBackExactlyTheBytesPutIn) {
       {"100,000 bytes", LongText(100000), 0},
       {"empty", "", 1},
   };
-  const ControlId boxes[] = {ControlId::编辑框_日志1, ControlId::编辑框4, ControlId::编辑框3,
-                             ControlId::透明标签14};
+  const ControlId boxes[] = {kLogBox, kScratchBox, kNumberBox, kStatusLine};
   auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
+  auto* log = ControlAs<QPlainTextEdit>(*window, kLogBox);
   for (const Case& c : cases) {
     for (ControlId box : boxes) {
       SCOPED_TRACE(std::string(c.what) + " in " + window->Control(box)->objectName().toStdString());
@@ -56,7 +55,7 @@ TEST(Controls, WorkerGetsBackExactlyTheBytesPutIn) {
       });
       EXPECT_EQ(afterSet, c.text);
       EXPECT_EQ(afterAppend, c.text);
-      if (box == ControlId::编辑框_日志1 && c.logLines > 0) {
+      if (box == kLogBox && c.logLines > 0) {
         EXPECT_EQ(log->blockCount(), c.logLines);
       }
     }
@@ -65,13 +64,13 @@ TEST(Controls, WorkerGetsBackExactlyTheBytesPutIn) {
 
 TEST(Controls, SelectionStartCountsALineBreakAsTwoCharacters) {
   auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
-  window->SetText(ControlId::编辑框_日志1, Gbk("快递\r\ncd"));
+  auto* log = ControlAs<QPlainTextEdit>(*window, kLogBox);
+  window->SetText(kLogBox, Gbk("快递\r\ncd"));
   const struct {
     int offset, position;
   } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {5, 4}, {99, 5}, {-1, 0}};
   for (const auto& c : cases) {
-    window->SetSelectionStart(ControlId::编辑框_日志1, c.offset);
+    window->SetSelectionStart(kLogBox, c.offset);
     EXPECT_EQ(log->textCursor().position(), c.position) << c.offset;
     EXPECT_FALSE(log->textCursor().hasSelection());
   }
@@ -79,17 +78,15 @@ TEST(Controls, SelectionStartCountsALineBreakAsTwoCharacters) {
 
 TEST(Controls, AppendShowsTheEndAndSelectionStartTheTop) {
   auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
+  auto* log = ControlAs<QPlainTextEdit>(*window, kLogBox);
   RunWorker(*window, [](WindowControls& controls) {
-    for (int i = 0; i < 200; ++i) controls.AppendText(ControlId::编辑框_日志1, "line\r\n");
+    for (int i = 0; i < 200; ++i) controls.AppendText(kLogBox, "line\r\n");
   });
   QScrollBar* bar = log->verticalScrollBar();
   EXPECT_GT(bar->value(), 0);
   EXPECT_EQ(log->textCursor().position(), log->document()->characterCount() - 1);
 
-  RunWorker(*window, [](WindowControls& controls) {
-    controls.SetSelectionStart(ControlId::编辑框_日志1, 1);
-  });
+  RunWorker(*window, [](WindowControls& controls) { controls.SetSelectionStart(kLogBox, 1); });
   EXPECT_EQ(bar->value(), 0);
   EXPECT_EQ(log->textCursor().position(), 1);
 }
@@ -98,13 +95,13 @@ TEST(Controls, AppendShowsTheEndAndSelectionStartTheTop) {
 // burst must still reach the screen without any further write.
 TEST(Controls, TheEndOfABurstOfWritesIsPainted) {
   auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
+  auto* log = ControlAs<QPlainTextEdit>(*window, kLogBox);
   const QColor text = log->palette().color(QPalette::Active, QPalette::Text);
   RunWorker(*window, [](WindowControls& controls) {
-    controls.SetText(ControlId::编辑框_日志1, "");
+    controls.SetText(kLogBox, "");
     for (int i = 0; i < 100; ++i) {
-      controls.SetText(ControlId::编辑框_日志1, "");
-      controls.AppendText(ControlId::编辑框_日志1, "MMMMMMMMMMMMMMMMMMMM\r\n");
+      controls.SetText(kLogBox, "");
+      controls.AppendText(kLogBox, "MMMMMMMMMMMMMMMMMMMM\r\n");
     }
   });
   PumpFor(100);
@@ -113,47 +110,47 @@ TEST(Controls, TheEndOfABurstOfWritesIsPainted) {
 
 TEST(Controls, TextTheUserTypesIsWhatTheNextReadGives) {
   auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
-  auto* number = ControlAs<QLineEdit>(*window, ControlId::编辑框3);
-  window->SetText(ControlId::编辑框_日志1, "a\r\nb");
-  window->SetText(ControlId::编辑框3, "12");
-  window->AppendText(ControlId::编辑框_日志1, "b");
-  window->SetText(ControlId::编辑框_日志1, "a\r\nb");
-  window->SetSelectionStart(ControlId::编辑框_日志1, 1);
-  ASSERT_EQ(window->GetText(ControlId::编辑框_日志1), "a\r\nb");
+  auto* log = ControlAs<QPlainTextEdit>(*window, kLogBox);
+  auto* number = ControlAs<QLineEdit>(*window, kNumberBox);
+  window->SetText(kLogBox, "a\r\nb");
+  window->SetText(kNumberBox, "12");
+  window->AppendText(kLogBox, "b");
+  window->SetText(kLogBox, "a\r\nb");
+  window->SetSelectionStart(kLogBox, 1);
+  ASSERT_EQ(window->GetText(kLogBox), "a\r\nb");
   // The program's own changes are no user edits.
-  ASSERT_EQ(window->UserEditCount(ControlId::编辑框_日志1), 0u);
-  ASSERT_EQ(window->UserEditCount(ControlId::编辑框3), 0u);
+  ASSERT_EQ(window->UserEditCount(kLogBox), 0u);
+  ASSERT_EQ(window->UserEditCount(kNumberBox), 0u);
 
   log->moveCursor(QTextCursor::End);
   log->textCursor().insertText(QString::fromUtf8("\n件"));  // Enter, then a character
   number->end(false);
   number->insert(QStringLiteral("3"));
 
-  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "a\r\nb\r\n" + Gbk("件"));
-  EXPECT_EQ(window->GetText(ControlId::编辑框3), "123");
-  EXPECT_GT(window->UserEditCount(ControlId::编辑框_日志1), 0u);
-  EXPECT_GT(window->UserEditCount(ControlId::编辑框3), 0u);
+  EXPECT_EQ(window->GetText(kLogBox), "a\r\nb\r\n" + Gbk("件"));
+  EXPECT_EQ(window->GetText(kNumberBox), "123");
+  EXPECT_GT(window->UserEditCount(kLogBox), 0u);
+  EXPECT_GT(window->UserEditCount(kNumberBox), 0u);
   // Setting the text it had before the user's edit changes the box back.
-  window->SetText(ControlId::编辑框3, "12");
+  window->SetText(kNumberBox, "12");
   EXPECT_EQ(number->text(), "12");
 }
 
 TEST(Controls, ALongLineTextIsWholeOnceTheUserReachesTheBox) {
   auto window = MakeQueryWindow({});
-  auto* scratch = ControlAs<QLineEdit>(*window, ControlId::编辑框4);
+  auto* scratch = ControlAs<QLineEdit>(*window, kScratchBox);
   const TextValue text = LongText(100000);
-  window->SetText(ControlId::编辑框4, text.substr(0, 10));
-  window->AppendText(ControlId::编辑框4, text.substr(10));
+  window->SetText(kScratchBox, text.substr(0, 10));
+  window->AppendText(kScratchBox, text.substr(10));
 
   QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
   QCoreApplication::sendEvent(scratch, &focusIn);
   EXPECT_EQ(scratch->cursorPosition(), scratch->text().size());
   scratch->insert(QStringLiteral("!"));
-  EXPECT_EQ(window->GetText(ControlId::编辑框4), text + "!");
+  EXPECT_EQ(window->GetText(kScratchBox), text + "!");
   scratch->selectAll();
   scratch->del();
-  EXPECT_EQ(window->GetText(ControlId::编辑框4), "");
+  EXPECT_EQ(window->GetText(kScratchBox), "");
 }
 
 // Laying out a few MB in a line box stalls the window: focusing the box and
@@ -161,16 +158,16 @@ TEST(Controls, ALongLineTextIsWholeOnceTheUserReachesTheBox) {
 // as its whole text.
 TEST(Controls, FocusAndTypingKeepALongLineTextOutOfLayout) {
   auto window = MakeQueryWindow({});
-  auto* scratch = ControlAs<QLineEdit>(*window, ControlId::编辑框4);
+  auto* scratch = ControlAs<QLineEdit>(*window, kScratchBox);
   const TextValue text = LongText(100000);
-  window->SetText(ControlId::编辑框4, text);
+  window->SetText(kScratchBox, text);
 
   QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
   QCoreApplication::sendEvent(scratch, &focusIn);
   QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
   QCoreApplication::sendEvent(scratch, &typed);
   EXPECT_LT(scratch->text().size(), 1000);
-  EXPECT_EQ(window->GetText(ControlId::编辑框4), "x" + text);
+  EXPECT_EQ(window->GetText(kScratchBox), "x" + text);
 
   // A caret key may go past the shown part: the box takes the whole text first.
   QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
@@ -178,7 +175,7 @@ TEST(Controls, FocusAndTypingKeepALongLineTextOutOfLayout) {
   EXPECT_GT(scratch->text().size(), 50000);
   EXPECT_EQ(scratch->cursorPosition(), scratch->text().size());
   scratch->insert(QStringLiteral("!"));
-  EXPECT_EQ(window->GetText(ControlId::编辑框4), "x" + text + "!");
+  EXPECT_EQ(window->GetText(kScratchBox), "x" + text + "!");
 }
 
 // Replacing the log's end must leave the bytes and the document that setting
@@ -188,43 +185,43 @@ TEST(Controls, FocusAndTypingKeepALongLineTextOutOfLayout) {
 // byte though the box does not.
 TEST(Controls, ReplacingTheEndLeavesWhatSettingTheWholeTextLeaves) {
   auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
+  auto* log = ControlAs<QPlainTextEdit>(*window, kLogBox);
   for (const ReplaceEndCase& c : ReplaceEndCases()) {
     const TextValue whole = c.Whole();
     SCOPED_TRACE(whole);
-    window->SetText(ControlId::编辑框_日志1, whole);
+    window->SetText(kLogBox, whole);
     const QString wholeShown = log->document()->toRawText();
-    const TextValue wholeHeld = window->GetText(ControlId::编辑框_日志1);
-    window->SetText(ControlId::编辑框_日志1, c.before);
+    const TextValue wholeHeld = window->GetText(kLogBox);
+    window->SetText(kLogBox, c.before);
     RunWorker(*window, [&](WindowControls& controls) {
-      EXPECT_TRUE(controls.ReplaceTextEnd(ControlId::编辑框_日志1, c.from, c.end, 0));
+      EXPECT_TRUE(controls.ReplaceTextEnd(kLogBox, c.from, c.end, 0));
     });
     EXPECT_EQ(log->document()->toRawText(), wholeShown);
-    EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), wholeHeld);
+    EXPECT_EQ(window->GetText(kLogBox), wholeHeld);
     EXPECT_EQ(log->textCursor().position(), log->document()->characterCount() - 1);
   }
   // A box the user has changed is left as it is.
   log->moveCursor(QTextCursor::End);
   log->textCursor().insertText(QStringLiteral("typed"));
-  const TextValue typed = window->GetText(ControlId::编辑框_日志1);
-  EXPECT_FALSE(window->ReplaceTextEnd(ControlId::编辑框_日志1, 0, "x", 0));
-  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), typed);
+  const TextValue typed = window->GetText(kLogBox);
+  EXPECT_FALSE(window->ReplaceTextEnd(kLogBox, 0, "x", 0));
+  EXPECT_EQ(window->GetText(kLogBox), typed);
 }
 
 TEST(Controls, ReplacingTheEndMatchesSettingTheWholeTextOnRandomTexts) {
   std::mt19937 random(16);
   auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
+  auto* log = ControlAs<QPlainTextEdit>(*window, kLogBox);
   for (int i = 0; i < 500; ++i) {
     const ReplaceEndCase c = RandomReplaceEndCase(random);
     const TextValue whole = c.Whole();
-    window->SetText(ControlId::编辑框_日志1, whole);
+    window->SetText(kLogBox, whole);
     const QString wholeShown = log->document()->toRawText();
-    const TextValue wholeHeld = window->GetText(ControlId::编辑框_日志1);
-    window->SetText(ControlId::编辑框_日志1, c.before);
-    ASSERT_TRUE(window->ReplaceTextEnd(ControlId::编辑框_日志1, c.from, c.end, 0));
+    const TextValue wholeHeld = window->GetText(kLogBox);
+    window->SetText(kLogBox, c.before);
+    ASSERT_TRUE(window->ReplaceTextEnd(kLogBox, c.from, c.end, 0));
     ASSERT_EQ(log->document()->toRawText(), wholeShown) << i;
-    ASSERT_EQ(window->GetText(ControlId::编辑框_日志1), wholeHeld) << i;
+    ASSERT_EQ(window->GetText(kLogBox), wholeHeld) << i;
   }
 }
 

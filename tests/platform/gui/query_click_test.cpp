@@ -49,8 +49,8 @@ void DismissNextMessageBox(QWidget* owner, SeenBox& seen) {
 TEST(QueryClick, EmptyNumberShowsTheMessageBoxAndStartsNothing) {
   Runs runs;
   auto window = MakeQueryWindow(runs.Routine());
-  window->SetText(ControlId::编辑框_日志1, "old trace\r\n");
-  window->SetText(ControlId::编辑框4, "old answer");
+  window->SetText(kLogBox, "old trace\r\n");
+  window->SetText(kScratchBox, "old answer");
   SeenBox seen;
   DismissNextMessageBox(window.get(), seen);
   window->Click();
@@ -61,11 +61,11 @@ TEST(QueryClick, EmptyNumberShowsTheMessageBoxAndStartsNothing) {
   EXPECT_EQ(seen.buttons, QMessageBox::Ok);
   EXPECT_TRUE(seen.ownedByWindow);
   EXPECT_EQ(seen.modality, Qt::ApplicationModal);
-  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "");
-  EXPECT_EQ(window->GetText(ControlId::编辑框4), "");
+  EXPECT_EQ(window->GetText(kLogBox), "");
+  EXPECT_EQ(window->GetText(kScratchBox), "");
 
   // The next accepted click is the first run there is.
-  window->SetText(ControlId::编辑框3, "1");
+  window->SetText(kNumberBox, "1");
   window->Click();
   ASSERT_TRUE(PumpUntil([&] { return runs.started == 1; }));
   PumpFor(100);
@@ -77,15 +77,15 @@ TEST(QueryClick, OneBlankStartsAWorkerFromClearedBoxes) {
   Runs runs;
   auto window = MakeQueryWindow(runs.Routine());
   const TextValue company = Gbk("某某快递");
-  window->SetText(ControlId::编辑框_日志1, "old trace\r\n");
-  window->SetText(ControlId::编辑框4, "old answer");
-  window->SetText(ControlId::透明标签14, company);
-  window->SetText(ControlId::编辑框3, " ");
+  window->SetText(kLogBox, "old trace\r\n");
+  window->SetText(kScratchBox, "old answer");
+  window->SetText(kStatusLine, company);
+  window->SetText(kNumberBox, " ");
   window->Click();
   // Cleared at the click, before the worker has done anything.
-  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "");
-  EXPECT_EQ(window->GetText(ControlId::编辑框4), "");
-  EXPECT_EQ(window->GetText(ControlId::透明标签14), company);
+  EXPECT_EQ(window->GetText(kLogBox), "");
+  EXPECT_EQ(window->GetText(kScratchBox), "");
+  EXPECT_EQ(window->GetText(kStatusLine), company);
   ASSERT_TRUE(PumpUntil([&] { return runs.started == 1; }));
   std::lock_guard lock(runs.mutex);
   EXPECT_EQ(runs.numbers, std::vector<TextValue>{" "});
@@ -94,9 +94,9 @@ TEST(QueryClick, OneBlankStartsAWorkerFromClearedBoxes) {
 TEST(QueryClick, EnterInTheNumberFieldRunsTheQuery) {
   Runs runs;
   auto window = MakeQueryWindow(runs.Routine());
-  window->SetText(ControlId::编辑框3, "SF123");
+  window->SetText(kNumberBox, "SF123");
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QCoreApplication::sendEvent(window->Control(ControlId::编辑框3), &enter);
+  QCoreApplication::sendEvent(window->Control(kNumberBox), &enter);
   ASSERT_TRUE(PumpUntil([&] { return runs.started == 1; }));
   std::lock_guard lock(runs.mutex);
   EXPECT_EQ(runs.numbers, std::vector<TextValue>{"SF123"});
@@ -127,7 +127,7 @@ TEST(QueryClick, ASupersededQueryEndsItsRequestAtOnce) {
     }
     ++ended;
   });
-  window->SetText(ControlId::编辑框3, "1");
+  window->SetText(kNumberBox, "1");
   window->Click();
   ASSERT_TRUE(server.WaitForRequests(1, 10000));
   window->Click();

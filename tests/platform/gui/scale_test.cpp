@@ -94,7 +94,7 @@ TEST_F(WindowScale, TextsAreDrawnAtTheScale) {
   const double factor = ScaleFactor();
   auto window = MakeQueryWindow({});
   // "快递单号:" at a 16-pixel height: its ink is most of that, scaled.
-  QWidget* label = window->Control(ControlId::透明标签12);
+  QWidget* label = window->Control(kNumberCaption);
   const int ink = InkHeight(Grabbed(label), label->palette().color(QPalette::Window));
   EXPECT_GE(ink, 11 * factor);
   EXPECT_LE(ink, 17 * factor + 1);
@@ -103,7 +103,7 @@ TEST_F(WindowScale, TextsAreDrawnAtTheScale) {
 TEST_F(WindowScale, LogoIsDrawnFromItsSourceAtTheDeviceSize) {
   const double factor = ScaleFactor();
   auto window = MakeQueryWindow({});
-  QWidget* picture = window->Control(ControlId::图片框4);
+  QWidget* picture = window->Control(kLogoPicture);
   const QImage drawn = Grabbed(picture);
   // Inside the one-pixel frame.
   const int border = static_cast<int>(std::ceil(factor));

@@ -30,15 +30,15 @@ struct ControlCase {
 };
 
 const ControlCase kControls[] = {
-    {ControlId::透明标签1, "透明标签1", "QLabel", {585, 96, 258, 24}, nullptr, 12},
-    {ControlId::图片框4, "图片框4", "QLabel", {19, 26, 80, 80}, "", 0},
-    {ControlId::透明标签12, "透明标签12", "QLabel", {112, 28, 73, 32}, "快递单号:", 16},
-    {ControlId::透明标签13, "透明标签13", "QLabel", {110, 67, 74, 32}, "快递公司:", 16},
-    {ControlId::透明标签14, "透明标签14", "QLabel", {209, 71, 343, 23}, "等待查询...", 16},
-    {ControlId::编辑框3, "编辑框3", "QLineEdit", {199, 31, 344, 26}, "", 12},
-    {ControlId::按钮_查询1, "按钮_查询1", "QPushButton", {576, 31, 64, 26}, "查询", 0},
-    {ControlId::编辑框_日志1, "编辑框_日志1", "QPlainTextEdit", {0, 120, 752, 300}, "", 12},
-    {ControlId::编辑框4, "编辑框4", "QLineEdit", {656, 176, 32, 8}, "", 0},
+    {kContactLabel, "透明标签1", "QLabel", {585, 96, 258, 24}, nullptr, 12},
+    {kLogoPicture, "图片框4", "QLabel", {19, 26, 80, 80}, "", 0},
+    {kNumberCaption, "透明标签12", "QLabel", {112, 28, 73, 32}, "快递单号:", 16},
+    {kCompanyCaption, "透明标签13", "QLabel", {110, 67, 74, 32}, "快递公司:", 16},
+    {kStatusLine, "透明标签14", "QLabel", {209, 71, 343, 23}, "等待查询...", 16},
+    {kNumberBox, "编辑框3", "QLineEdit", {199, 31, 344, 26}, "", 12},
+    {kQueryButton, "按钮_查询1", "QPushButton", {576, 31, 64, 26}, "查询", 0},
+    {kLogBox, "编辑框_日志1", "QPlainTextEdit", {0, 120, 752, 300}, "", 12},
+    {kScratchBox, "编辑框4", "QLineEdit", {656, 176, 32, 8}, "", 0},
 };
 
 TEST(Window, FrameIsFixedWithMinimiseButNoMaximise) {
@@ -77,7 +77,7 @@ TEST(Window, EveryControlHasItsPlaceTextAndFont) {
 
 TEST(Window, ContactLineFitsInsideTheWindow) {
   auto window = MakeQueryWindow({});
-  auto* contact = ControlAs<QLabel>(*window, ControlId::透明标签1);
+  auto* contact = ControlAs<QLabel>(*window, kContactLabel);
   ASSERT_FALSE(contact->text().isEmpty());
   const int visible = window->width() - contact->x();
   EXPECT_LE(QFontMetrics(contact->font()).horizontalAdvance(contact->text()), visible);
@@ -92,15 +92,15 @@ TEST(Window, TheInMemoryWindowStartsWithTheWindowsTexts) {
 
 TEST(Window, ScratchBoxIsARealControlAboveTheLog) {
   auto window = MakeQueryWindow({});
-  QWidget* scratch = window->Control(ControlId::编辑框4);
+  QWidget* scratch = window->Control(kScratchBox);
   EXPECT_TRUE(scratch->isVisible());
   EXPECT_EQ(window->childAt(660, 180), scratch);
-  EXPECT_EQ(window->childAt(600, 180)->parentWidget(), window->Control(ControlId::编辑框_日志1));
+  EXPECT_EQ(window->childAt(600, 180)->parentWidget(), window->Control(kLogBox));
 }
 
 TEST(Window, BoxesHaveTheirColoursAndBehaviour) {
   auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
+  auto* log = ControlAs<QPlainTextEdit>(*window, kLogBox);
   EXPECT_EQ(log->palette().color(QPalette::Base), QColor(128, 128, 128));
   EXPECT_EQ(log->palette().color(QPalette::Text), QColor(255, 255, 255));
   EXPECT_EQ(log->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -108,14 +108,14 @@ TEST(Window, BoxesHaveTheirColoursAndBehaviour) {
   EXPECT_EQ(log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
   EXPECT_FALSE(log->isReadOnly());
 
-  auto* number = ControlAs<QLineEdit>(*window, ControlId::编辑框3);
+  auto* number = ControlAs<QLineEdit>(*window, kNumberBox);
   EXPECT_EQ(number->palette().color(QPalette::Base), QColor(255, 255, 255));
   EXPECT_EQ(number->palette().color(QPalette::Text), QColor(0, 0, 0));
   EXPECT_FALSE(number->isReadOnly());
-  for (ControlId id : {ControlId::编辑框3, ControlId::编辑框4}) {
+  for (ControlId id : {kNumberBox, kScratchBox}) {
     EXPECT_EQ(ControlAs<QLineEdit>(*window, id)->maxLength(), std::numeric_limits<int>::max());
   }
-  for (ControlId id : {ControlId::透明标签1, ControlId::透明标签12, ControlId::透明标签14}) {
+  for (ControlId id : {kContactLabel, kNumberCaption, kStatusLine}) {
     EXPECT_FALSE(window->Control(id)->autoFillBackground());
     EXPECT_EQ(ControlAs<QLabel>(*window, id)->textFormat(), Qt::PlainText);
   }
@@ -127,7 +127,7 @@ TEST(Window, CreatedEventShowsTheLogoStretched) {
   EXPECT_TRUE(logo.hasAlphaChannel());
 
   auto window = MakeQueryWindow({});
-  auto* picture = ControlAs<QLabel>(*window, ControlId::图片框4);
+  auto* picture = ControlAs<QLabel>(*window, kLogoPicture);
   EXPECT_TRUE(picture->hasScaledContents());
   EXPECT_EQ(picture->frameShape(), QFrame::Box);
   ASSERT_FALSE(picture->pixmap().isNull());
@@ -135,15 +135,15 @@ TEST(Window, CreatedEventShowsTheLogoStretched) {
   EXPECT_EQ(picture->pixmap().toImage().convertToFormat(format), logo.convertToFormat(format));
 
   // Bytes that are no picture leave the box empty.
-  window->SetPicture(ControlId::图片框4, ByteSet{1, 2, 3});
+  window->SetPicture(kLogoPicture, ByteSet{1, 2, 3});
   EXPECT_TRUE(picture->pixmap().isNull());
 }
 
 TEST(Window, LogSelectionIsHiddenWithoutFocus) {
   auto window = MakeQueryWindow({});
   QApplication::setActiveWindow(window.get());
-  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
-  window->SetText(ControlId::编辑框_日志1, "selected selected selected\r\nselected");
+  auto* log = ControlAs<QPlainTextEdit>(*window, kLogBox);
+  window->SetText(kLogBox, "selected selected selected\r\nselected");
   log->selectAll();
   const QColor highlight = log->palette().color(QPalette::Active, QPalette::Highlight);
 
@@ -151,7 +151,7 @@ TEST(Window, LogSelectionIsHiddenWithoutFocus) {
   ASSERT_TRUE(PumpUntil([&] { return log->hasFocus(); }, 2000));
   EXPECT_GT(PixelsOf(log->grab().toImage(), highlight), 100);
 
-  window->Control(ControlId::编辑框3)->setFocus();
+  window->Control(kNumberBox)->setFocus();
   ASSERT_TRUE(PumpUntil([&] { return !log->hasFocus(); }, 2000));
   EXPECT_TRUE(log->textCursor().hasSelection());
   EXPECT_EQ(PixelsOf(log->grab().toImage(), highlight), 0);
@@ -159,7 +159,7 @@ TEST(Window, LogSelectionIsHiddenWithoutFocus) {
 
 TEST(Window, EscClosesTheWindow) {
   auto window = MakeQueryWindow({});
-  QWidget* number = window->Control(ControlId::编辑框3);
+  QWidget* number = window->Control(kNumberBox);
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QCoreApplication::sendEvent(number, &esc);
   EXPECT_FALSE(window->isVisible());

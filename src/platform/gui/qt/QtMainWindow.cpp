@@ -124,7 +124,7 @@ void QtMainWindow::CreateControls() {
       case ControlKind::EditBox: {
         auto* edit = new QLineEdit(text, this);
         edit->setCursorPosition(0);
-        if (layout.id == ControlId::编辑框3) {
+        if (layout.id == kNumberBox) {
           edit->setFrame(false);
           edit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #7a7a7a; }"));
           connect(edit, &QLineEdit::returnPressed, this, &QtMainWindow::Click);
@@ -177,8 +177,8 @@ void QtMainWindow::TellAssistiveTechnology() {
   }
   // Tab passes the log on rather than typing into it; the scratch box is
   // reached by a click alone.
-  static_cast<QPlainTextEdit*>(Control(ControlId::编辑框_日志1))->setTabChangesFocus(true);
-  Control(ControlId::编辑框4)->setFocusPolicy(Qt::ClickFocus);
+  static_cast<QPlainTextEdit*>(Control(kLogBox))->setTabChangesFocus(true);
+  Control(kScratchBox)->setFocusPolicy(Qt::ClickFocus);
   const std::span<const ControlId> order = TabOrder();
   for (std::size_t i = 1; i < order.size(); ++i)
     setTabOrder(Control(order[i - 1]), Control(order[i]));

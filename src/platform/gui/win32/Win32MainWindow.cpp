@@ -159,7 +159,7 @@ void Win32MainWindow::CreateControls() {
       case ControlKind::EditBox:
         className = L"EDIT";
         style |= ES_AUTOHSCROLL | WS_TABSTOP;
-        if (layout.id == ControlId::编辑框3)
+        if (layout.id == kNumberBox)
           style |= WS_BORDER;
         else
           exStyle |= WS_EX_CLIENTEDGE;
@@ -264,8 +264,7 @@ LRESULT Win32MainWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
       return RunGuiCall(lParam);
     case WM_COMMAND: {
       const auto control = reinterpret_cast<HWND>(lParam);
-      if (control != nullptr && control == Control(ControlId::按钮_查询1) &&
-          HIWORD(wParam) == BN_CLICKED) {
+      if (control != nullptr && control == Control(kQueryButton) && HIWORD(wParam) == BN_CLICKED) {
         Click();
         return 0;
       }
@@ -285,7 +284,7 @@ LRESULT Win32MainWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (item.hwndItem == Control(ControlId::图片框4)) {
+      if (item.hwndItem == Control(kLogoPicture)) {
         DrawPicture(item);
         return TRUE;
       }
@@ -314,7 +313,7 @@ LRESULT Win32MainWindow::Receive(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SETFOCUS: {
       // The window passes the focus on to its control, the number field first.
-      const HWND focus = focus_ != nullptr ? focus_ : Control(ControlId::编辑框3);
+      const HWND focus = focus_ != nullptr ? focus_ : Control(kNumberBox);
       if (focus != nullptr && IsWindow(focus))
         SetFocus(focus);
       return 0;
@@ -361,7 +360,7 @@ LRESULT CALLBACK Win32MainWindow::ControlProcedure(HWND control, UINT message, W
     case WM_CHAR:
       // The characters of the keys taken would beep in an edit box.
       if (wParam == VK_ESCAPE || (wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) ||
-          (wParam == VK_RETURN && control == window->Control(ControlId::编辑框3)))
+          (wParam == VK_RETURN && control == window->Control(kNumberBox)))
         return 0;
       break;
     case WM_GETOBJECT: {
@@ -397,7 +396,7 @@ bool Win32MainWindow::TakeKey(HWND control, WPARAM key) {
     PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0);
     return true;
   }
-  if (key == VK_RETURN && control == Control(ControlId::编辑框3)) {
+  if (key == VK_RETURN && control == Control(kNumberBox)) {
     Click();
     return true;
   }
@@ -461,7 +460,7 @@ TextValue Win32MainWindow::GetText(ControlId id) {
     return box->GetText();
   // A picture box keeps no text.
   const HWND control = Control(id);
-  if (control == nullptr || id == ControlId::图片框4)
+  if (control == nullptr || id == kLogoPicture)
     return TextValue();
   return WindowText(control);
 }
@@ -472,10 +471,10 @@ void Win32MainWindow::SetText(ControlId id, const TextValue& text) {
     return;
   }
   const HWND control = Control(id);
-  if (control == nullptr || id == ControlId::图片框4)
+  if (control == nullptr || id == kLogoPicture)
     return;
   SetWindowTextW(control, Chars(GbkToWide(text)));
-  if (id != ControlId::按钮_查询1)
+  if (id != kQueryButton)
     RedrawBackgroundOf(control);
 }
 
@@ -485,7 +484,7 @@ int Win32MainWindow::MessageBox(const TextValue& text, const TextValue& caption,
 }
 
 void Win32MainWindow::SetPicture(ControlId id, const ByteSet& png) {
-  if (Control(id) == nullptr || id != ControlId::图片框4)
+  if (Control(id) == nullptr || id != kLogoPicture)
     return;
   logo_ = png;
   DrawLogo();
@@ -494,7 +493,7 @@ void Win32MainWindow::SetPicture(ControlId id, const ByteSet& png) {
 void Win32MainWindow::DrawLogo() {
   // From the source each time: a picture stretched again from an earlier
   // size would show its pixels.
-  const HWND control = Control(ControlId::图片框4);
+  const HWND control = Control(kLogoPicture);
   if (control == nullptr)
     return;
   RECT client;

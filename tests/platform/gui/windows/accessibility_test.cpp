@@ -21,10 +21,10 @@ struct AccessibleCase {
 };
 
 const AccessibleCase kAccessible[] = {
-    {ControlId::编辑框3, "快递单号", ROLE_SYSTEM_TEXT},
-    {ControlId::按钮_查询1, "查询", ROLE_SYSTEM_PUSHBUTTON},
-    {ControlId::编辑框_日志1, "日志", ROLE_SYSTEM_TEXT},
-    {ControlId::透明标签14, "快递公司", ROLE_SYSTEM_STATICTEXT},
+    {kNumberBox, "快递单号", ROLE_SYSTEM_TEXT},
+    {kQueryButton, "查询", ROLE_SYSTEM_PUSHBUTTON},
+    {kLogBox, "日志", ROLE_SYSTEM_TEXT},
+    {kStatusLine, "快递公司", ROLE_SYSTEM_STATICTEXT},
 };
 
 // The control's client object; released when it goes.
@@ -91,17 +91,17 @@ TEST(WindowAccessibility, EachControlHasItsNameAndRole) {
 TEST(WindowAccessibility, FieldsTellTheirTextAndTheStatusLineItsCompany) {
   const ComEntry com;
   auto window = MakeQueryWindow({});
-  window->SetText(ControlId::编辑框3, Gbk("VT100001"));
+  window->SetText(kNumberBox, Gbk("VT100001"));
   {
-    const AccessibleOf number(window->Control(ControlId::编辑框3));
+    const AccessibleOf number(window->Control(kNumberBox));
     ASSERT_TRUE(number);
     EXPECT_EQ(Text([&](BSTR* out) { return number->get_accValue(Self(), out); }), u"VT100001");
   }
-  const AccessibleOf status(window->Control(ControlId::透明标签14));
+  const AccessibleOf status(window->Control(kStatusLine));
   ASSERT_TRUE(status);
   EXPECT_EQ(Text([&](BSTR* out) { return status->get_accDescription(Self(), out); }),
             Wide("等待查询..."));
-  window->SetText(ControlId::透明标签14, Gbk("顺丰速运"));
+  window->SetText(kStatusLine, Gbk("顺丰速运"));
   EXPECT_EQ(Text([&](BSTR* out) { return status->get_accDescription(Self(), out); }),
             Wide("顺丰速运"));
   EXPECT_EQ(Text([&](BSTR* out) { return status->get_accName(Self(), out); }), Wide("快递公司"));
@@ -122,9 +122,9 @@ void Type(WPARAM key, bool shift) {
 
 TEST(WindowAccessibility, TabMovesNumberFieldButtonLogAndShiftTabBack) {
   auto window = MakeQueryWindow({});
-  const HWND number = window->Control(ControlId::编辑框3);
-  const HWND button = window->Control(ControlId::按钮_查询1);
-  const HWND log = window->Control(ControlId::编辑框_日志1);
+  const HWND number = window->Control(kNumberBox);
+  const HWND button = window->Control(kQueryButton);
+  const HWND log = window->Control(kLogBox);
   SetFocus(number);
   ASSERT_EQ(GetFocus(), number);
   for (const HWND next : {button, log, number}) {

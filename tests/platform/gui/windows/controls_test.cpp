@@ -39,10 +39,9 @@ TEST(Controls, WorkerGetsBackExactlyTheBytesPutInAndTheControlHoldsThem) {
       {"100,000 bytes", LongText(100000), 0},
       {"empty", "", 1},
   };
-  const ControlId boxes[] = {ControlId::编辑框_日志1, ControlId::编辑框4, ControlId::编辑框3,
-                             ControlId::透明标签14};
+  const ControlId boxes[] = {kLogBox, kScratchBox, kNumberBox, kStatusLine};
   auto window = MakeQueryWindow({});
-  const HWND log = window->Control(ControlId::编辑框_日志1);
+  const HWND log = window->Control(kLogBox);
   for (const Case& c : cases) {
     for (ControlId box : boxes) {
       SCOPED_TRACE(std::string(c.what) + " in control " + std::to_string(static_cast<int>(box)));
@@ -61,80 +60,77 @@ TEST(Controls, WorkerGetsBackExactlyTheBytesPutInAndTheControlHoldsThem) {
       EXPECT_EQ(afterAppend, c.text);
       EXPECT_TRUE(heldAfterSet == GbkToWide(c.text)) << "the control holds another text";
       EXPECT_TRUE(ControlText(window->Control(box)) == GbkToWide(c.text));
-      if (box == ControlId::编辑框_日志1 && c.logLines > 0) {
+      if (box == kLogBox && c.logLines > 0) {
         EXPECT_EQ(SendMessageW(log, EM_GETLINECOUNT, 0, 0), c.logLines);
       }
     }
   }
-  EXPECT_EQ(window->UserEditCount(ControlId::编辑框_日志1), 0u);
+  EXPECT_EQ(window->UserEditCount(kLogBox), 0u);
 }
 
 TEST(Controls, SelectionStartCountsALineBreakAsTwoCharacters) {
   auto window = MakeQueryWindow({});
-  const HWND log = window->Control(ControlId::编辑框_日志1);
-  window->SetText(ControlId::编辑框_日志1, Gbk("快递\r\ncd"));
+  const HWND log = window->Control(kLogBox);
+  window->SetText(kLogBox, Gbk("快递\r\ncd"));
   const struct {
     int offset;
     DWORD caret;
   } cases[] = {{0, 0}, {1, 1}, {2, 2}, {4, 4}, {5, 5}, {6, 6}, {99, 6}, {-1, 0}};
   for (const auto& c : cases) {
-    RunWorker(*window, [&](WindowControls& controls) {
-      controls.SetSelectionStart(ControlId::编辑框_日志1, c.offset);
-    });
+    RunWorker(*window,
+              [&](WindowControls& controls) { controls.SetSelectionStart(kLogBox, c.offset); });
     EXPECT_EQ(CaretOf(log), c.caret) << c.offset;
   }
 }
 
 TEST(Controls, AppendShowsTheEndAndSelectionStartTheTop) {
   auto window = MakeQueryWindow({});
-  const HWND log = window->Control(ControlId::编辑框_日志1);
+  const HWND log = window->Control(kLogBox);
   RunWorker(*window, [](WindowControls& controls) {
-    for (int i = 0; i < 200; ++i) controls.AppendText(ControlId::编辑框_日志1, "line\r\n");
+    for (int i = 0; i < 200; ++i) controls.AppendText(kLogBox, "line\r\n");
   });
   EXPECT_GT(SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0), 150);
   EXPECT_EQ(CaretOf(log), static_cast<DWORD>(GetWindowTextLengthW(log)));
 
-  RunWorker(*window, [](WindowControls& controls) {
-    controls.SetSelectionStart(ControlId::编辑框_日志1, 1);
-  });
+  RunWorker(*window, [](WindowControls& controls) { controls.SetSelectionStart(kLogBox, 1); });
   EXPECT_EQ(SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
   EXPECT_EQ(CaretOf(log), 1u);
 
   // The box writes to the control once a frame: within one, the last of an
   // append and a selection is where the caret ends.
   RunWorker(*window, [](WindowControls& controls) {
-    controls.AppendText(ControlId::编辑框_日志1, "more\r\n");
-    controls.SetSelectionStart(ControlId::编辑框_日志1, 1);
+    controls.AppendText(kLogBox, "more\r\n");
+    controls.SetSelectionStart(kLogBox, 1);
   });
   EXPECT_EQ(CaretOf(log), 1u);
   RunWorker(*window, [](WindowControls& controls) {
-    controls.SetSelectionStart(ControlId::编辑框_日志1, 1);
-    controls.AppendText(ControlId::编辑框_日志1, "last\r\n");
+    controls.SetSelectionStart(kLogBox, 1);
+    controls.AppendText(kLogBox, "last\r\n");
   });
   EXPECT_GT(SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0), 150);
   EXPECT_EQ(CaretOf(log), static_cast<DWORD>(GetWindowTextLengthW(log)));
 
   // A new text shows its beginning.
-  window->AppendText(ControlId::编辑框_日志1, "end");
-  window->SetText(ControlId::编辑框_日志1, LongText(5000));
+  window->AppendText(kLogBox, "end");
+  window->SetText(kLogBox, LongText(5000));
   EXPECT_EQ(SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
   EXPECT_EQ(CaretOf(log), 0u);
 }
 
 TEST(Controls, TextTheUserTypesIsWhatTheNextReadGives) {
   auto window = MakeQueryWindow({});
-  const HWND log = window->Control(ControlId::编辑框_日志1);
-  const HWND number = window->Control(ControlId::编辑框3);
-  window->SetText(ControlId::编辑框_日志1, "a\r\nb");
-  window->SetText(ControlId::编辑框3, "12");
-  window->AppendText(ControlId::编辑框_日志1, "b");
-  window->SetText(ControlId::编辑框_日志1, "a\r\nb");
-  window->SetSelectionStart(ControlId::编辑框_日志1, 1);
-  ASSERT_TRUE(window->ReplaceTextEnd(ControlId::编辑框_日志1, 3, "b", 0));
-  ASSERT_EQ(window->GetText(ControlId::编辑框_日志1), "a\r\nb");
+  const HWND log = window->Control(kLogBox);
+  const HWND number = window->Control(kNumberBox);
+  window->SetText(kLogBox, "a\r\nb");
+  window->SetText(kNumberBox, "12");
+  window->AppendText(kLogBox, "b");
+  window->SetText(kLogBox, "a\r\nb");
+  window->SetSelectionStart(kLogBox, 1);
+  ASSERT_TRUE(window->ReplaceTextEnd(kLogBox, 3, "b", 0));
+  ASSERT_EQ(window->GetText(kLogBox), "a\r\nb");
   // The program's own changes are no user edits.
-  ASSERT_EQ(window->UserEditCount(ControlId::编辑框_日志1), 0u);
-  ASSERT_EQ(window->UserEditCount(ControlId::编辑框3), 0u);
+  ASSERT_EQ(window->UserEditCount(kLogBox), 0u);
+  ASSERT_EQ(window->UserEditCount(kNumberBox), 0u);
 
   // Enter, then a character, at the log's end; a digit in the number field.
   SendMessageW(log, EM_SETSEL, 4, 4);
@@ -143,12 +139,12 @@ TEST(Controls, TextTheUserTypesIsWhatTheNextReadGives) {
   SendMessageW(number, EM_SETSEL, 2, 2);
   SendMessageW(number, WM_CHAR, L'3', 0);
 
-  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "a\r\nb\r\n" + Gbk("件"));
-  EXPECT_EQ(window->GetText(ControlId::编辑框3), "123");
-  EXPECT_GT(window->UserEditCount(ControlId::编辑框_日志1), 0u);
-  EXPECT_GT(window->UserEditCount(ControlId::编辑框3), 0u);
+  EXPECT_EQ(window->GetText(kLogBox), "a\r\nb\r\n" + Gbk("件"));
+  EXPECT_EQ(window->GetText(kNumberBox), "123");
+  EXPECT_GT(window->UserEditCount(kLogBox), 0u);
+  EXPECT_GT(window->UserEditCount(kNumberBox), 0u);
   // Setting the text it had before the user's edit changes the box back.
-  window->SetText(ControlId::编辑框3, "12");
+  window->SetText(kNumberBox, "12");
   EXPECT_TRUE(ControlText(number) == u"12");
 }
 
@@ -158,42 +154,42 @@ TEST(Controls, TextTheUserTypesIsWhatTheNextReadGives) {
 // take for a lead byte though the control does not.
 TEST(Controls, ReplacingTheEndLeavesWhatSettingTheWholeTextLeaves) {
   auto window = MakeQueryWindow({});
-  const HWND log = window->Control(ControlId::编辑框_日志1);
+  const HWND log = window->Control(kLogBox);
   for (const ReplaceEndCase& c : ReplaceEndCases()) {
     const TextValue whole = c.Whole();
     SCOPED_TRACE(whole);
-    window->SetText(ControlId::编辑框_日志1, whole);
+    window->SetText(kLogBox, whole);
     const std::u16string wholeShown = ControlText(log);
-    const TextValue wholeHeld = window->GetText(ControlId::编辑框_日志1);
-    window->SetText(ControlId::编辑框_日志1, c.before);
+    const TextValue wholeHeld = window->GetText(kLogBox);
+    window->SetText(kLogBox, c.before);
     RunWorker(*window, [&](WindowControls& controls) {
-      EXPECT_TRUE(controls.ReplaceTextEnd(ControlId::编辑框_日志1, c.from, c.end, 0));
+      EXPECT_TRUE(controls.ReplaceTextEnd(kLogBox, c.from, c.end, 0));
     });
     EXPECT_TRUE(ControlText(log) == wholeShown);
-    EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), wholeHeld);
+    EXPECT_EQ(window->GetText(kLogBox), wholeHeld);
     EXPECT_EQ(CaretOf(log), static_cast<DWORD>(GetWindowTextLengthW(log)));
   }
   // A box the user has changed is left as it is.
   SendMessageW(log, WM_CHAR, L't', 0);
-  const TextValue typed = window->GetText(ControlId::编辑框_日志1);
-  EXPECT_FALSE(window->ReplaceTextEnd(ControlId::编辑框_日志1, 0, "x", 0));
-  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), typed);
+  const TextValue typed = window->GetText(kLogBox);
+  EXPECT_FALSE(window->ReplaceTextEnd(kLogBox, 0, "x", 0));
+  EXPECT_EQ(window->GetText(kLogBox), typed);
 }
 
 TEST(Controls, ReplacingTheEndMatchesSettingTheWholeTextOnRandomTexts) {
   std::mt19937 random(16);
   auto window = MakeQueryWindow({});
-  const HWND log = window->Control(ControlId::编辑框_日志1);
+  const HWND log = window->Control(kLogBox);
   for (int i = 0; i < 300; ++i) {
     const ReplaceEndCase c = RandomReplaceEndCase(random);
     const TextValue whole = c.Whole();
-    window->SetText(ControlId::编辑框_日志1, whole);
+    window->SetText(kLogBox, whole);
     const std::u16string wholeShown = ControlText(log);
-    const TextValue wholeHeld = window->GetText(ControlId::编辑框_日志1);
-    window->SetText(ControlId::编辑框_日志1, c.before);
-    ASSERT_TRUE(window->ReplaceTextEnd(ControlId::编辑框_日志1, c.from, c.end, 0));
+    const TextValue wholeHeld = window->GetText(kLogBox);
+    window->SetText(kLogBox, c.before);
+    ASSERT_TRUE(window->ReplaceTextEnd(kLogBox, c.from, c.end, 0));
     ASSERT_TRUE(ControlText(log) == wholeShown) << i;
-    ASSERT_EQ(window->GetText(ControlId::编辑框_日志1), wholeHeld) << i;
+    ASSERT_EQ(window->GetText(kLogBox), wholeHeld) << i;
   }
 }
 

@@ -138,7 +138,7 @@ void ExpectLaidOutFor(Win32MainWindow& window, UINT dpi, const std::vector<COLOR
     EXPECT_NEAR(FontHeight(control), wanted, 1.0);
   }
 
-  const HWND picture = window.Control(ControlId::图片框4);
+  const HWND picture = window.Control(kLogoPicture);
   const RECT box = ClientRect(picture);
   PngPixels logo;
   ASSERT_TRUE(DecodePng(LogoBytes(), logo));
@@ -234,7 +234,7 @@ TEST(WindowDpi, MovedToAnotherScaleItTakesTheSuggestedRectangleAndScales) {
   auto window = MakeQueryWindow({});
   ASSERT_EQ(window->Dpi(), 96u) << "the test prefix runs at 96 dpi";
   UpdateWindow(window->Handle());
-  const std::vector<COLORREF> at96 = Drawn(window->Control(ControlId::图片框4));
+  const std::vector<COLORREF> at96 = Drawn(window->Control(kLogoPicture));
   for (const UINT dpi : {120u, 144u, 192u, 96u}) {
     RECT outer;
     GetWindowRect(window->Handle(), &outer);
@@ -263,7 +263,7 @@ TEST(WindowDpi, MovedToAnotherScaleItTakesTheSuggestedRectangleAndScales) {
     EXPECT_EQ(place.right, layout.left + layout.width) << layout.name;
     EXPECT_EQ(place.bottom, layout.top + layout.height) << layout.name;
   }
-  EXPECT_EQ(FontHeight(window->Control(ControlId::按钮_查询1)), StockFontHeight());
+  EXPECT_EQ(FontHeight(window->Control(kQueryButton)), StockFontHeight());
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ void CALLBACK ReadMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
 TEST(QueryClick, EmptyNumberShowsTheMessageBoxAndStartsNothing) {
   Runs runs;
   auto window = MakeQueryWindow(runs.Routine());
-  window->SetText(ControlId::编辑框_日志1, "old trace\r\n");
-  window->SetText(ControlId::编辑框4, "old answer");
+  window->SetText(kLogBox, "old trace\r\n");
+  window->SetText(kScratchBox, "old answer");
   SeenBox seen;
   seen.owner = window->Handle();
   seenBox = &seen;
@@ -86,11 +86,11 @@ TEST(QueryClick, EmptyNumberShowsTheMessageBoxAndStartsNothing) {
   EXPECT_TRUE(seen.ownedByWindow);
   EXPECT_TRUE(seen.ownerDisabled);
   EXPECT_TRUE(IsWindowEnabled(window->Handle()));
-  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "");
-  EXPECT_EQ(window->GetText(ControlId::编辑框4), "");
+  EXPECT_EQ(window->GetText(kLogBox), "");
+  EXPECT_EQ(window->GetText(kScratchBox), "");
 
   // The next accepted click is the first run there is.
-  window->SetText(ControlId::编辑框3, "1");
+  window->SetText(kNumberBox, "1");
   window->Click();
   ASSERT_TRUE(PumpUntil([&] { return runs.started == 1; }));
   PumpFor(100);
@@ -102,15 +102,15 @@ TEST(QueryClick, TheButtonClicksAndOneBlankStartsAWorkerFromClearedBoxes) {
   Runs runs;
   auto window = MakeQueryWindow(runs.Routine());
   const TextValue company = Gbk("某某快递");
-  window->SetText(ControlId::编辑框_日志1, "old trace\r\n");
-  window->SetText(ControlId::编辑框4, "old answer");
-  window->SetText(ControlId::透明标签14, company);
-  window->SetText(ControlId::编辑框3, " ");
-  SendMessageW(window->Control(ControlId::按钮_查询1), BM_CLICK, 0, 0);
+  window->SetText(kLogBox, "old trace\r\n");
+  window->SetText(kScratchBox, "old answer");
+  window->SetText(kStatusLine, company);
+  window->SetText(kNumberBox, " ");
+  SendMessageW(window->Control(kQueryButton), BM_CLICK, 0, 0);
   // Cleared at the click, before the worker has done anything.
-  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "");
-  EXPECT_EQ(window->GetText(ControlId::编辑框4), "");
-  EXPECT_EQ(window->GetText(ControlId::透明标签14), company);
+  EXPECT_EQ(window->GetText(kLogBox), "");
+  EXPECT_EQ(window->GetText(kScratchBox), "");
+  EXPECT_EQ(window->GetText(kStatusLine), company);
   ASSERT_TRUE(PumpUntil([&] { return runs.started == 1; }));
   std::lock_guard lock(runs.mutex);
   EXPECT_EQ(runs.numbers, std::vector<TextValue>{" "});
@@ -119,15 +119,15 @@ TEST(QueryClick, TheButtonClicksAndOneBlankStartsAWorkerFromClearedBoxes) {
 TEST(QueryClick, EnterInTheNumberFieldRunsTheQueryAndKeepsTheFocus) {
   Runs runs;
   auto window = MakeQueryWindow(runs.Routine());
-  const HWND number = window->Control(ControlId::编辑框3);
-  window->SetText(ControlId::编辑框3, "SF123");
+  const HWND number = window->Control(kNumberBox);
+  window->SetText(kNumberBox, "SF123");
   SetFocus(number);
   // As typed: the key's character comes from the loop's TranslateMessage.
   PostMessageW(number, WM_KEYDOWN, VK_RETURN, 1);
   ASSERT_TRUE(PumpUntil([&] { return runs.started == 1; }));
   PumpFor(100);
   EXPECT_EQ(GetFocus(), number);
-  EXPECT_EQ(window->GetText(ControlId::编辑框3), "SF123");
+  EXPECT_EQ(window->GetText(kNumberBox), "SF123");
   std::lock_guard lock(runs.mutex);
   EXPECT_EQ(runs.numbers, std::vector<TextValue>{"SF123"});
 }
