@@ -64,6 +64,7 @@ set(linux_only_tests
   platform/net/
   platform/winhttp/
   platform/wininet/
+  platform/gui/supersede_transfer_test.cpp
   # The stand-in WinHTTP's seam (fail one call, record the calls), and
   # answers scripted byte by byte by a server in the test's own process.
   http/winhttp/calls_test.cpp
@@ -75,7 +76,6 @@ set(linux_only_tests
   platform/gui/box_text_test.cpp
   platform/gui/close_test.cpp
   platform/gui/controls_test.cpp
-  platform/gui/query_click_test.cpp
   platform/gui/scale_test.cpp
   platform/gui/window_test.cpp
   # Whole programs with the in-process demo service, which the Windows

@@ -2,8 +2,17 @@
 // a test's own query routine; pumping and GBK literals from tests/support.
 #pragma once
 
+#include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
 #include <QWidget>
 #include <atomic>
 #include <functional>
@@ -11,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "WindowProbes.h"
 #include "app/QueryWindow.h"
 #include "platform/gui/qt/QtMainWindow.h"
 #include "support/Gbk.h"
@@ -38,6 +48,63 @@ inline std::unique_ptr<QtMainWindow> MakeQueryWindow(QueryRoutine query) {
 template <typename T>
 T* ControlAs(QtMainWindow& window, ControlId id) {
   return qobject_cast<T*>(window.Control(id));
+}
+
+// The text a box shows, as the toolkit holds it.
+inline std::u16string ShownText(QtMainWindow& window, ControlId id) {
+  if (auto* box = ControlAs<QPlainTextEdit>(window, id))
+    return box->document()->toRawText().toStdU16String();
+  return ControlAs<QLineEdit>(window, id)->text().toStdU16String();
+}
+
+// An empty selection at the end of the log box's text.
+inline bool CaretAtEnd(QtMainWindow& window, ControlId id) {
+  auto* box = ControlAs<QPlainTextEdit>(window, id);
+  return !box->textCursor().hasSelection() &&
+         box->textCursor().position() == box->document()->characterCount() - 1;
+}
+
+// Text typed at the end of the log box, as the user types it.
+inline void TypeAtEnd(QtMainWindow& window, ControlId id) {
+  auto* box = ControlAs<QPlainTextEdit>(window, id);
+  box->moveCursor(QTextCursor::End);
+  box->textCursor().insertText(QStringLiteral("typed"));
+}
+
+// How many random texts the edit tests take.
+inline constexpr int kRandomEditRounds = 500;
+
+inline void ClickQueryButton(QtMainWindow& window) {
+  ControlAs<QPushButton>(window, kQueryButton)->click();
+}
+
+inline void PressEnterInNumberBox(QtMainWindow& window) {
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QCoreApplication::sendEvent(window.Control(kNumberBox), &enter);
+}
+
+// Clicks the query button; a timer reads the message box the click shows and
+// presses its OK.
+inline SeenMessageBox ClickThroughMessageBox(QtMainWindow& window) {
+  SeenMessageBox seen;
+  auto* timer = new QTimer(&window);
+  QObject::connect(timer, &QTimer::timeout, [timer, &window, &seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr)
+      return;
+    seen.seen = true;
+    seen.text = box->text().toStdU16String();
+    seen.caption = box->windowTitle().toStdU16String();
+    seen.informationIcon = box->icon() == QMessageBox::Information;
+    seen.okOnly = box->standardButtons() == QMessageBox::Ok;
+    seen.ownedByWindow = box->parentWidget() == &window;
+    seen.modal = box->windowModality() == Qt::ApplicationModal;
+    box->button(QMessageBox::Ok)->click();
+    timer->deleteLater();
+  });
+  timer->start(10);
+  window.Click();
+  return seen;
 }
 
 }  // namespace vantrel

@@ -47,7 +47,7 @@ inline std::size_t Middle(const TextValue& text) {
 // What a test's query routine saw, run by run.
 struct Runs {
   std::mutex mutex;
-  std::vector<TextValue> numbers;  // 编辑框3 as each run read it
+  std::vector<TextValue> numbers;  // the number box as each run read it
   std::atomic<int> started{0};
 
   QueryRoutine Routine() {

@@ -9,13 +9,10 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "EventLogRounds.h"
-#include "ReplaceEndCases.h"
 #include "WindowUnderTest.h"
 
 using namespace vantrel;
@@ -183,51 +180,4 @@ TEST(Controls, FocusAndTypingKeepALongLineTextOutOfLayout) {
 // box converted it), wherever the end begins: inside a line break, inside
 // a double-byte character, after a byte the text operations take for a lead
 // byte though the box does not.
-TEST(Controls, ReplacingTheEndLeavesWhatSettingTheWholeTextLeaves) {
-  auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, kLogBox);
-  for (const ReplaceEndCase& c : ReplaceEndCases()) {
-    const TextValue whole = c.Whole();
-    SCOPED_TRACE(whole);
-    window->SetText(kLogBox, whole);
-    const QString wholeShown = log->document()->toRawText();
-    const TextValue wholeHeld = window->GetText(kLogBox);
-    window->SetText(kLogBox, c.before);
-    RunWorker(*window, [&](WindowControls& controls) {
-      EXPECT_TRUE(controls.ReplaceTextEnd(kLogBox, c.from, c.end, 0));
-    });
-    EXPECT_EQ(log->document()->toRawText(), wholeShown);
-    EXPECT_EQ(window->GetText(kLogBox), wholeHeld);
-    EXPECT_EQ(log->textCursor().position(), log->document()->characterCount() - 1);
-  }
-  // A box the user has changed is left as it is.
-  log->moveCursor(QTextCursor::End);
-  log->textCursor().insertText(QStringLiteral("typed"));
-  const TextValue typed = window->GetText(kLogBox);
-  EXPECT_FALSE(window->ReplaceTextEnd(kLogBox, 0, "x", 0));
-  EXPECT_EQ(window->GetText(kLogBox), typed);
-}
-
-TEST(Controls, ReplacingTheEndMatchesSettingTheWholeTextOnRandomTexts) {
-  std::mt19937 random(16);
-  auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, kLogBox);
-  for (int i = 0; i < 500; ++i) {
-    const ReplaceEndCase c = RandomReplaceEndCase(random);
-    const TextValue whole = c.Whole();
-    window->SetText(kLogBox, whole);
-    const QString wholeShown = log->document()->toRawText();
-    const TextValue wholeHeld = window->GetText(kLogBox);
-    window->SetText(kLogBox, c.before);
-    ASSERT_TRUE(window->ReplaceTextEnd(kLogBox, c.from, c.end, 0));
-    ASSERT_EQ(log->document()->toRawText(), wholeShown) << i;
-    ASSERT_EQ(window->GetText(kLogBox), wholeHeld) << i;
-  }
-}
-
-TEST(Controls, EventLogReadsAsTheWholeRewriteOnTheLogBox) {
-  auto window = MakeQueryWindow({});
-  ExpectEventLogReadsAsTheWholeRewrite(*window);
-}
-
 }  // namespace

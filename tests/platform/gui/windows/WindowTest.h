@@ -10,7 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "../WindowProbes.h"
 #include "app/QueryWindow.h"
+#include "platform/UniqueAny.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/gui/win32/GdiObject.h"
 #include "platform/gui/win32/Win32MainWindow.h"
@@ -74,19 +76,99 @@ inline RECT ClientRect(HWND window) {
 }
 
 // Owner of a kernel handle.
-class OwnedHandle {
- public:
-  explicit OwnedHandle(HANDLE handle = nullptr) : handle_(handle) {}
-  OwnedHandle(const OwnedHandle&) = delete;
-  OwnedHandle& operator=(const OwnedHandle&) = delete;
-  ~OwnedHandle() {
-    if (handle_ != nullptr)
-      CloseHandle(handle_);
-  }
-  HANDLE Get() const { return handle_; }
+using OwnedHandle = UniqueAny<HANDLE, CloseHandle>;
 
- private:
-  HANDLE handle_;
-};
+// The text a box shows, as the control holds it.
+inline std::u16string ShownText(Win32MainWindow& window, ControlId id) {
+  return ControlText(window.Control(id));
+}
+
+// An empty selection at the end of the box's text.
+inline bool CaretAtEnd(Win32MainWindow& window, ControlId id) {
+  const HWND edit = window.Control(id);
+  DWORD start = 0, end = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return start == end && end == static_cast<DWORD>(GetWindowTextLengthW(edit));
+}
+
+// A character typed into the box, as the user types it.
+inline void TypeAtEnd(Win32MainWindow& window, ControlId id) {
+  SendMessageW(window.Control(id), WM_CHAR, L't', 0);
+}
+
+// How many random texts the edit tests take: fewer under Wine, whose edit
+// control is slower.
+inline constexpr int kRandomEditRounds = 300;
+
+inline void ClickQueryButton(Win32MainWindow& window) {
+  SendMessageW(window.Control(kQueryButton), BM_CLICK, 0, 0);
+}
+
+// As typed: the key's character comes from the loop's TranslateMessage.
+inline void PressEnterInNumberBox(Win32MainWindow& window) {
+  const HWND number = window.Control(kNumberBox);
+  SetFocus(number);
+  PostMessageW(number, WM_KEYDOWN, VK_RETURN, 1);
+}
+
+namespace message_box {
+
+// Filled by a timer of the GUI thread, which runs inside the box's own
+// message loop and then presses its OK button.
+inline SeenMessageBox* seen = nullptr;
+inline HWND owner = nullptr;
+
+inline BOOL CALLBACK Find(HWND window, LPARAM found) noexcept {
+  wchar_t className[16] = {};
+  GetClassNameW(window, className, 16);
+  if (lstrcmpW(className, L"#32770") != 0 || !IsWindowVisible(window))
+    return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+inline void CALLBACK Read(HWND, UINT, UINT_PTR timer, DWORD) noexcept {
+  HWND box = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), Find, reinterpret_cast<LPARAM>(&box));
+  if (box == nullptr || seen == nullptr)
+    return;
+  KillTimer(nullptr, timer);
+  seen->seen = true;
+  seen->caption = ControlText(box);
+  seen->text = ControlText(GetDlgItem(box, 0xFFFF));  // the box's message
+  // The icon is the one static that shows an icon.
+  const HICON information = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_INFORMATION));
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON && IsWindowVisible(child))
+      seen->informationIcon =
+          reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0)) == information;
+  }
+  auto visible = [&](int id) {
+    const HWND button = GetDlgItem(box, id);
+    return button != nullptr && IsWindowVisible(button);
+  };
+  seen->okOnly = visible(vantrel::IDOK) && !visible(vantrel::IDCANCEL) &&
+                 !visible(vantrel::IDYES) && !visible(vantrel::IDNO);
+  seen->ownedByWindow = GetWindow(box, GW_OWNER) == owner;
+  seen->modal = !IsWindowEnabled(owner);
+  PostMessageW(box, WM_COMMAND, vantrel::IDOK, 0);
+}
+
+}  // namespace message_box
+
+// Clicks the query button; a timer reads the message box the click shows and
+// presses its OK. The window takes input again once the box is gone.
+inline SeenMessageBox ClickThroughMessageBox(Win32MainWindow& window) {
+  SeenMessageBox seen;
+  message_box::seen = &seen;
+  message_box::owner = window.Handle();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, message_box::Read);
+  window.Click();
+  KillTimer(nullptr, timer);
+  message_box::seen = nullptr;
+  seen.modal = seen.modal && IsWindowEnabled(window.Handle());
+  return seen;
+}
 
 }  // namespace vantrel

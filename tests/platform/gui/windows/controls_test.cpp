@@ -2,12 +2,9 @@
 // worker's hand-over to the GUI thread, what the controls themselves hold,
 // line breaks as the platform counts them, and the user's edits.
 #include <atomic>
-#include <random>
 
 #include <gtest/gtest.h>
 
-#include "../EventLogRounds.h"
-#include "../ReplaceEndCases.h"
 #include "../WindowUnderTest.h"
 
 using namespace vantrel;
@@ -152,50 +149,4 @@ TEST(Controls, TextTheUserTypesIsWhatTheNextReadGives) {
 // setting the whole text leaves, wherever the end begins: inside a line
 // break, inside a double-byte character, after a byte the text operations
 // take for a lead byte though the control does not.
-TEST(Controls, ReplacingTheEndLeavesWhatSettingTheWholeTextLeaves) {
-  auto window = MakeQueryWindow({});
-  const HWND log = window->Control(kLogBox);
-  for (const ReplaceEndCase& c : ReplaceEndCases()) {
-    const TextValue whole = c.Whole();
-    SCOPED_TRACE(whole);
-    window->SetText(kLogBox, whole);
-    const std::u16string wholeShown = ControlText(log);
-    const TextValue wholeHeld = window->GetText(kLogBox);
-    window->SetText(kLogBox, c.before);
-    RunWorker(*window, [&](WindowControls& controls) {
-      EXPECT_TRUE(controls.ReplaceTextEnd(kLogBox, c.from, c.end, 0));
-    });
-    EXPECT_TRUE(ControlText(log) == wholeShown);
-    EXPECT_EQ(window->GetText(kLogBox), wholeHeld);
-    EXPECT_EQ(CaretOf(log), static_cast<DWORD>(GetWindowTextLengthW(log)));
-  }
-  // A box the user has changed is left as it is.
-  SendMessageW(log, WM_CHAR, L't', 0);
-  const TextValue typed = window->GetText(kLogBox);
-  EXPECT_FALSE(window->ReplaceTextEnd(kLogBox, 0, "x", 0));
-  EXPECT_EQ(window->GetText(kLogBox), typed);
-}
-
-TEST(Controls, ReplacingTheEndMatchesSettingTheWholeTextOnRandomTexts) {
-  std::mt19937 random(16);
-  auto window = MakeQueryWindow({});
-  const HWND log = window->Control(kLogBox);
-  for (int i = 0; i < 300; ++i) {
-    const ReplaceEndCase c = RandomReplaceEndCase(random);
-    const TextValue whole = c.Whole();
-    window->SetText(kLogBox, whole);
-    const std::u16string wholeShown = ControlText(log);
-    const TextValue wholeHeld = window->GetText(kLogBox);
-    window->SetText(kLogBox, c.before);
-    ASSERT_TRUE(window->ReplaceTextEnd(kLogBox, c.from, c.end, 0));
-    ASSERT_TRUE(ControlText(log) == wholeShown) << i;
-    ASSERT_EQ(window->GetText(kLogBox), wholeHeld) << i;
-  }
-}
-
-TEST(Controls, EventLogReadsAsTheWholeRewriteOnTheLogBox) {
-  auto window = MakeQueryWindow({});
-  ExpectEventLogReadsAsTheWholeRewrite(*window);
-}
-
 }  // namespace

@@ -1,0 +1,21 @@
+// What the window tests of both systems read through each system's probes
+// (GuiTest.h on Linux, windows/WindowTest.h on Windows), which also drive the
+// window as a user does: ClickQueryButton, PressEnterInNumberBox and
+// ClickThroughMessageBox.
+#pragma once
+
+#include <string>
+
+namespace vantrel {
+
+// The message box a click showed, read while it was up; then its OK pressed.
+struct SeenMessageBox {
+  bool seen = false;
+  std::u16string text, caption;
+  bool informationIcon = false;
+  bool okOnly = false;         // one button, OK
+  bool ownedByWindow = false;  // the window is its owner
+  bool modal = false;          // the window takes no input while it is up
+};
+
+}  // namespace vantrel
