@@ -71,6 +71,16 @@ inline void TypeAtEnd(QtMainWindow& window, ControlId id) {
   box->textCursor().insertText(QStringLiteral("typed"));
 }
 
+// The lines the log box shows.
+inline int LogLineCount(QtMainWindow& window) {
+  return ControlAs<QPlainTextEdit>(window, kLogBox)->blockCount();
+}
+
+// Where the caret of the log box is, in the box's own places.
+inline int CaretOf(QtMainWindow& window, ControlId id) {
+  return ControlAs<QPlainTextEdit>(window, id)->textCursor().position();
+}
+
 // How many random texts the edit tests take.
 inline constexpr int kRandomEditRounds = 500;
 

@@ -19,60 +19,6 @@ using namespace vantrel;
 
 namespace {
 
-TEST(Controls, WorkerGetsBackExactlyTheBytesPutIn) {
-  struct Case {
-    const char* what;
-    TextValue text;
-    int logLines;  // lines the log shows
-  };
-  const Case cases[] = {
-      {"CR LF lines", "a\r\nb\r\n", 3},
-      {"empty lines", "\r\n\r\nx", 3},
-      {"a break cut in two", "ab\r\ncd", 2},
-      {"lone CR", "a\rb\r", 1},
-      {"lone LF", "\na\nb", 1},
-      {"Chinese", Gbk("快递\r\n单号：123"), 2},
-      {"100,000 bytes", LongText(100000), 0},
-      {"empty", "", 1},
-  };
-  const ControlId boxes[] = {kLogBox, kScratchBox, kNumberBox, kStatusLine};
-  auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, kLogBox);
-  for (const Case& c : cases) {
-    for (ControlId box : boxes) {
-      SCOPED_TRACE(std::string(c.what) + " in " + window->Control(box)->objectName().toStdString());
-      TextValue afterSet, afterAppend;
-      RunWorker(*window, [&](WindowControls& controls) {
-        controls.SetText(box, c.text);
-        afterSet = controls.GetText(box);
-        // In two pieces, cut in the middle (even inside a CR LF).
-        controls.SetText(box, c.text.substr(0, Middle(c.text)));
-        controls.AppendText(box, c.text.substr(Middle(c.text)));
-        afterAppend = controls.GetText(box);
-      });
-      EXPECT_EQ(afterSet, c.text);
-      EXPECT_EQ(afterAppend, c.text);
-      if (box == kLogBox && c.logLines > 0) {
-        EXPECT_EQ(log->blockCount(), c.logLines);
-      }
-    }
-  }
-}
-
-TEST(Controls, SelectionStartCountsALineBreakAsTwoCharacters) {
-  auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, kLogBox);
-  window->SetText(kLogBox, Gbk("快递\r\ncd"));
-  const struct {
-    int offset, position;
-  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {5, 4}, {99, 5}, {-1, 0}};
-  for (const auto& c : cases) {
-    window->SetSelectionStart(kLogBox, c.offset);
-    EXPECT_EQ(log->textCursor().position(), c.position) << c.offset;
-    EXPECT_FALSE(log->textCursor().hasSelection());
-  }
-}
-
 TEST(Controls, AppendShowsTheEndAndSelectionStartTheTop) {
   auto window = MakeQueryWindow({});
   auto* log = ControlAs<QPlainTextEdit>(*window, kLogBox);

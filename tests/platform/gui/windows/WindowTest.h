@@ -96,6 +96,20 @@ inline void TypeAtEnd(Win32MainWindow& window, ControlId id) {
   SendMessageW(window.Control(id), WM_CHAR, L't', 0);
 }
 
+// The lines the log box shows.
+inline int LogLineCount(Win32MainWindow& window) {
+  return static_cast<int>(SendMessageW(window.Control(kLogBox), EM_GETLINECOUNT, 0, 0));
+}
+
+// Where the caret of a box is, in the control's own places; -1 for a
+// selection where an empty one was expected.
+inline int CaretOf(Win32MainWindow& window, ControlId id) {
+  DWORD start = 0, end = 0;
+  SendMessageW(window.Control(id), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  return start == end ? static_cast<int>(end) : -1;
+}
+
 // How many random texts the edit tests take: fewer under Wine, whose edit
 // control is slower.
 inline constexpr int kRandomEditRounds = 300;
