@@ -72,7 +72,6 @@ set(linux_only_tests
   http/winhttp/response_seam_test.cpp
   http/wininet/fetch_scripted_answers_test.cpp
   # The Qt window; the Win32 window's are in platform/gui/windows/.
-  platform/gui/accessibility_test.cpp
   platform/gui/box_text_test.cpp
   platform/gui/close_test.cpp
   platform/gui/controls_test.cpp

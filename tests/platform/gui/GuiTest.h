@@ -2,6 +2,7 @@
 // a test's own query routine; pumping and GBK literals from tests/support.
 #pragma once
 
+#include <QAccessible>
 #include <QApplication>
 #include <QColor>
 #include <QImage>
@@ -83,6 +84,52 @@ inline int CaretOf(QtMainWindow& window, ControlId id) {
 
 // How many random texts the edit tests take.
 inline constexpr int kRandomEditRounds = 500;
+
+inline AccessibleRead ReadAccessible(QtMainWindow& window, ControlId id) {
+  QWidget* control = window.Control(id);
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+  AccessibleRead read;
+  if (accessible == nullptr)
+    return read;
+  read.found = true;
+  read.name = accessible->text(QAccessible::Name).toStdU16String();
+  read.value = accessible->text(QAccessible::Value).toStdU16String();
+  read.description = accessible->text(QAccessible::Description).toStdU16String();
+  switch (accessible->role()) {
+    case QAccessible::EditableText:
+      read.role = AccessibleRole::EditableText;
+      break;
+    case QAccessible::Button:
+      read.role = AccessibleRole::PushButton;
+      break;
+    case QAccessible::StaticText:
+      read.role = AccessibleRole::StaticText;
+      break;
+    default:
+      break;
+  }
+  read.isTheControl = accessible->object() == control;
+  return read;
+}
+
+inline void FocusOn(QtMainWindow& window, ControlId id) {
+  QApplication::setActiveWindow(&window);
+  window.Control(id)->setFocus();
+}
+
+inline bool HasFocus(QtMainWindow& window, ControlId id) {
+  return QApplication::focusWidget() == window.Control(id);
+}
+
+// Tab, or Shift+Tab, pressed and released where the focus is.
+inline void PressTab(QtMainWindow&, bool back) {
+  const Qt::Key key = back ? Qt::Key_Backtab : Qt::Key_Tab;
+  const Qt::KeyboardModifiers modifiers = back ? Qt::ShiftModifier : Qt::NoModifier;
+  QKeyEvent press(QEvent::KeyPress, key, modifiers);
+  QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+  QCoreApplication::sendEvent(QApplication::focusWidget(), &release);
+}
 
 inline void ClickQueryButton(QtMainWindow& window) {
   ControlAs<QPushButton>(window, kQueryButton)->click();

@@ -1,10 +1,13 @@
 // What the window tests of both systems read through each system's probes
 // (GuiTest.h on Linux, windows/WindowTest.h on Windows), which also drive the
-// window as a user does: ClickQueryButton, PressEnterInNumberBox and
-// ClickThroughMessageBox.
+// window as a user does: ClickQueryButton, PressEnterInNumberBox,
+// ClickThroughMessageBox, FocusOn and PressTab.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "platform/gui/ControlTable.h"
 
 namespace vantrel {
 
@@ -16,6 +19,14 @@ struct SeenMessageBox {
   bool okOnly = false;         // one button, OK
   bool ownedByWindow = false;  // the window is its owner
   bool modal = false;          // the window takes no input while it is up
+};
+
+// What assistive technology reads of one control.
+struct AccessibleRead {
+  bool found = false;
+  std::u16string name, value, description;
+  std::optional<AccessibleRole> role;  // none: a role the window never gives
+  bool isTheControl = false;           // the object leads back to the control
 };
 
 }  // namespace vantrel

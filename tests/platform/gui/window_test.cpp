@@ -157,6 +157,13 @@ TEST(Window, LogSelectionIsHiddenWithoutFocus) {
   EXPECT_EQ(PixelsOf(log->grab().toImage(), highlight), 0);
 }
 
+// The number field's caption leads to it (Qt's buddy: its name for screen
+// readers and the mnemonic's target).
+TEST(Window, NumberCaptionLeadsToTheNumberField) {
+  auto window = MakeQueryWindow({});
+  EXPECT_EQ(ControlAs<QLabel>(*window, kNumberCaption)->buddy(), window->Control(kNumberBox));
+}
+
 TEST(Window, EscClosesTheWindow) {
   auto window = MakeQueryWindow({});
   QWidget* number = window->Control(kNumberBox);

@@ -5,6 +5,8 @@
 
 #include "platform/WindowsHeaders.h"
 
+#include <oleacc.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -14,6 +16,8 @@
 #include "app/QueryWindow.h"
 #include "platform/UniqueAny.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/com/Com.h"
+#include "platform/com/ComPtr_win.h"
 #include "platform/gui/win32/GdiObject.h"
 #include "platform/gui/win32/Win32MainWindow.h"
 #include "platform/messages/ThreadMessages.h"
@@ -113,6 +117,87 @@ inline int CaretOf(Win32MainWindow& window, ControlId id) {
 // How many random texts the edit tests take: fewer under Wine, whose edit
 // control is slower.
 inline constexpr int kRandomEditRounds = 300;
+
+namespace accessible {
+
+inline VARIANT Self() {
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  return self;
+}
+
+// A BSTR property as a text; empty when there is none.
+template <class Getter>
+std::u16string Text(Getter get) {
+  BSTR text = nullptr;
+  if (FAILED(get(&text)) || text == nullptr)
+    return u"";
+  std::u16string result(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
+  SysFreeString(text);
+  return result;
+}
+
+}  // namespace accessible
+
+inline AccessibleRead ReadAccessible(Win32MainWindow& window, ControlId id) {
+  const ComEntry com;
+  const HWND control = window.Control(id);
+  ComPtr<IAccessible> object;
+  AccessibleRead read;
+  if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT),
+                                        __uuidof(IAccessible), object.PutVoid())) ||
+      !object)
+    return read;
+  using accessible::Self;
+  using accessible::Text;
+  read.found = true;
+  read.name = Text([&](BSTR* out) { return object->get_accName(Self(), out); });
+  read.value = Text([&](BSTR* out) { return object->get_accValue(Self(), out); });
+  read.description = Text([&](BSTR* out) { return object->get_accDescription(Self(), out); });
+  VARIANT role;
+  VariantInit(&role);
+  if (object->get_accRole(Self(), &role) == S_OK && role.vt == VT_I4) {
+    switch (role.lVal) {
+      case ROLE_SYSTEM_TEXT:
+        read.role = AccessibleRole::EditableText;
+        break;
+      case ROLE_SYSTEM_PUSHBUTTON:
+        read.role = AccessibleRole::PushButton;
+        break;
+      case ROLE_SYSTEM_STATICTEXT:
+        read.role = AccessibleRole::StaticText;
+        break;
+      default:
+        break;
+    }
+  }
+  HWND found = nullptr;
+  read.isTheControl = WindowFromAccessibleObject(object.Get(), &found) == S_OK && found == control;
+  return read;
+}
+
+inline void FocusOn(Win32MainWindow& window, ControlId id) {
+  SetFocus(window.Control(id));
+}
+
+inline bool HasFocus(Win32MainWindow& window, ControlId id) {
+  return GetFocus() == window.Control(id);
+}
+
+// Tab, or Shift+Tab, as the user types it into the control that has the focus.
+inline void PressTab(Win32MainWindow&, bool back) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = back ? 0x80 : 0;
+  SetKeyboardState(keys);
+  const HWND focus = GetFocus();
+  SendMessageW(focus, WM_KEYDOWN, VK_TAB, 0);
+  SendMessageW(focus, WM_CHAR, VK_TAB, 0);
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+}
 
 inline void ClickQueryButton(Win32MainWindow& window) {
   SendMessageW(window.Control(kQueryButton), BM_CLICK, 0, 0);
