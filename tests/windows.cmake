@@ -64,19 +64,15 @@ set(linux_only_tests
   platform/net/
   platform/winhttp/
   platform/wininet/
-  platform/gui/supersede_transfer_test.cpp
   # The stand-in WinHTTP's seam (fail one call, record the calls), and
   # answers scripted byte by byte by a server in the test's own process.
   http/winhttp/calls_test.cpp
   http/winhttp/failures_test.cpp
   http/winhttp/response_seam_test.cpp
   http/wininet/fetch_scripted_answers_test.cpp
-  # The Qt window; the Win32 window's are in platform/gui/windows/.
-  platform/gui/box_text_test.cpp
-  platform/gui/close_test.cpp
-  platform/gui/controls_test.cpp
-  platform/gui/scale_test.cpp
-  platform/gui/window_test.cpp
+  # The Qt window's alone (and the libcurl transport's abort at a later
+  # click); the Win32 window's alone are in platform/gui/windows/.
+  platform/gui/qt/
   # Whole programs with the in-process demo service, which the Windows
   # programs do not have (their whole queries are in app/windows/ and the
   # checks against the Linux vantrel-track in windows_net.cmake), and the

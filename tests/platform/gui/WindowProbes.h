@@ -1,5 +1,5 @@
 // What the window tests of both systems read through each system's probes
-// (GuiTest.h on Linux, windows/WindowTest.h on Windows), which also drive the
+// (qt/WindowTest.h on Linux, windows/WindowTest.h on Windows), which also drive the
 // window as a user does: ClickQueryButton, PressEnterInNumberBox,
 // ClickThroughMessageBox, FocusOn and PressTab.
 #pragma once

@@ -1,12 +1,12 @@
 // What the window tests of both systems share: this system's window test
-// helpers (GuiTest.h on Linux, windows/WindowTest.h on Windows: TestedWindow,
+// helpers (qt/WindowTest.h on Linux, windows/WindowTest.h on Windows: TestedWindow,
 // MakeQueryWindow, PumpUntil, Gbk) and the helpers written over them.
 #pragma once
 
 #ifdef _WIN32
 #include "windows/WindowTest.h"
 #else
-#include "GuiTest.h"
+#include "qt/WindowTest.h"
 #endif
 
 #include <atomic>

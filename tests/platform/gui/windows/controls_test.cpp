@@ -1,6 +1,7 @@
-// The control operations on the Win32 controls: exact bytes through a
-// worker's hand-over to the GUI thread, what the controls themselves hold,
-// line breaks as the platform counts them, and the user's edits.
+// The control operations on the Win32 controls, what only they have to
+// show: what the controls themselves hold, the first visible line and the
+// caret after appends, and the user's edits (../controls_test.cpp has what
+// both systems share).
 #include <atomic>
 
 #include <gtest/gtest.h>

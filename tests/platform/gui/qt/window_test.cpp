@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "GuiTest.h"
+#include "WindowTest.h"
 #include "app/MemoryWindow.h"
 
 using namespace vantrel;

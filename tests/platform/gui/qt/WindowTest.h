@@ -21,7 +21,7 @@
 #include <string>
 #include <thread>
 
-#include "WindowProbes.h"
+#include "../WindowProbes.h"
 #include "app/QueryWindow.h"
 #include "platform/gui/qt/QtMainWindow.h"
 #include "support/Gbk.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "WindowUnderTest.h"
+#include "../WindowUnderTest.h"
 #include "platform/net/HttpTransfer_linux.h"
 #include "support/TestServer.h"
 

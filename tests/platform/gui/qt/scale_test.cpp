@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "GuiTest.h"
+#include "WindowTest.h"
 #include "platform/gui/ControlTable.h"
 
 using namespace vantrel;
