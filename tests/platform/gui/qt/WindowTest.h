@@ -18,11 +18,13 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "../WindowProbes.h"
 #include "app/QueryWindow.h"
+#include "platform/gui/ControlTable.h"
 #include "platform/gui/qt/QtMainWindow.h"
 #include "support/Gbk.h"
 #include "support/PumpUntil.h"
@@ -129,6 +131,32 @@ inline void PressTab(QtMainWindow&, bool back) {
   QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
   QKeyEvent release(QEvent::KeyRelease, key, modifiers);
   QCoreApplication::sendEvent(QApplication::focusWidget(), &release);
+}
+
+inline bool IsShown(QtMainWindow& window, ControlId id) {
+  return window.Control(id)->isVisible();
+}
+
+// The control under a point of the window's client area (a box's inner part
+// counts as the box); none where there is none.
+inline std::optional<ControlId> ControlAt(QtMainWindow& window, int x, int y) {
+  for (QWidget* child = window.childAt(x, y); child != nullptr; child = child->parentWidget()) {
+    for (const ControlLayout& c : WindowControlTable()) {
+      if (window.Control(c.id) == child)
+        return c.id;
+    }
+  }
+  return std::nullopt;
+}
+
+// Esc pressed in a control, as the user presses it there.
+inline void PressEsc(QtMainWindow& window, ControlId id) {
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(window.Control(id), &esc);
+}
+
+inline bool IsClosed(QtMainWindow& window) {
+  return !window.isVisible();
 }
 
 inline void ClickQueryButton(QtMainWindow& window) {

@@ -1,5 +1,6 @@
-// The window as it first appears: frame, every control's place, text, font and
-// colours, the logo, hidden selection, and Esc.
+// The Qt window as it first appears: frame, every control's class, place,
+// text, font and colours, the logo, hidden selection, and the number field's
+// caption (../window_test.cpp has what both systems share).
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "WindowTest.h"
-#include "app/MemoryWindow.h"
 
 using namespace vantrel;
 
@@ -83,21 +83,6 @@ TEST(Window, ContactLineFitsInsideTheWindow) {
   EXPECT_LE(QFontMetrics(contact->font()).horizontalAdvance(contact->text()), visible);
 }
 
-TEST(Window, TheInMemoryWindowStartsWithTheWindowsTexts) {
-  auto window = MakeQueryWindow({});
-  MemoryWindow memory;
-  for (const ControlCase& c : kControls)
-    EXPECT_EQ(memory.GetText(c.id), window->GetText(c.id)) << c.name;
-}
-
-TEST(Window, ScratchBoxIsARealControlAboveTheLog) {
-  auto window = MakeQueryWindow({});
-  QWidget* scratch = window->Control(kScratchBox);
-  EXPECT_TRUE(scratch->isVisible());
-  EXPECT_EQ(window->childAt(660, 180), scratch);
-  EXPECT_EQ(window->childAt(600, 180)->parentWidget(), window->Control(kLogBox));
-}
-
 TEST(Window, BoxesHaveTheirColoursAndBehaviour) {
   auto window = MakeQueryWindow({});
   auto* log = ControlAs<QPlainTextEdit>(*window, kLogBox);
@@ -162,14 +147,6 @@ TEST(Window, LogSelectionIsHiddenWithoutFocus) {
 TEST(Window, NumberCaptionLeadsToTheNumberField) {
   auto window = MakeQueryWindow({});
   EXPECT_EQ(ControlAs<QLabel>(*window, kNumberCaption)->buddy(), window->Control(kNumberBox));
-}
-
-TEST(Window, EscClosesTheWindow) {
-  auto window = MakeQueryWindow({});
-  QWidget* number = window->Control(kNumberBox);
-  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-  QCoreApplication::sendEvent(number, &esc);
-  EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "../WindowProbes.h"
@@ -18,6 +19,7 @@
 #include "platform/codepage/CodePage.h"
 #include "platform/com/Com.h"
 #include "platform/com/ComPtr_win.h"
+#include "platform/gui/ControlTable.h"
 #include "platform/gui/win32/GdiObject.h"
 #include "platform/gui/win32/Win32MainWindow.h"
 #include "platform/messages/ThreadMessages.h"
@@ -197,6 +199,31 @@ inline void PressTab(Win32MainWindow&, bool back) {
   SendMessageW(focus, WM_CHAR, VK_TAB, 0);
   keys[VK_SHIFT] = 0;
   SetKeyboardState(keys);
+}
+
+inline bool IsShown(Win32MainWindow& window, ControlId id) {
+  return IsWindowVisible(window.Control(id)) != FALSE;
+}
+
+// The control under a point of the window's client area; none where there is
+// none.
+inline std::optional<ControlId> ControlAt(Win32MainWindow& window, int x, int y) {
+  const HWND child = ChildWindowFromPointEx(window.Handle(), POINT{x, y}, CWP_ALL);
+  for (const ControlLayout& c : WindowControlTable()) {
+    if (window.Control(c.id) == child)
+      return c.id;
+  }
+  return std::nullopt;
+}
+
+// Esc pressed in a control, as the user presses it there.
+inline void PressEsc(Win32MainWindow& window, ControlId id) {
+  SendMessageW(window.Control(id), WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+// The window is gone, and its owner knows it.
+inline bool IsClosed(Win32MainWindow& window) {
+  return window.Handle() == nullptr;
 }
 
 inline void ClickQueryButton(Win32MainWindow& window) {

@@ -1,10 +1,10 @@
 // The Win32 window as it first appears: frame, every control's class, place,
-// text, font, styles and colours, the scratch box above the log, the logo,
-// hidden selection, a label's old text going, and Esc.
+// text, font, styles and colours, the scratch box drawn above the log, the
+// logo, hidden selection, a label's old text going, and Esc at the window
+// itself (../window_test.cpp has what both systems share).
 #include <gtest/gtest.h>
 
 #include "WindowTest.h"
-#include "app/MemoryWindow.h"
 
 using namespace vantrel;
 
@@ -109,14 +109,6 @@ TEST(Window, EveryControlHasItsClassPlaceTextAndFont) {
   }
 }
 
-TEST(Window, TheInMemoryWindowStartsWithTheWindowsTexts) {
-  auto window = MakeQueryWindow({});
-  MemoryWindow memory;
-  EXPECT_FALSE(window->GetText(kContactLabel).empty());
-  for (const ControlCase& c : kControls)
-    EXPECT_EQ(memory.GetText(c.id), window->GetText(c.id)) << c.name;
-}
-
 TEST(Window, EditBoxesHaveTheirStylesAndNoLengthLimit) {
   auto window = MakeQueryWindow({});
   const LONG log = StyleOf(window->Control(kLogBox));
@@ -175,14 +167,10 @@ TEST(Window, LogAndNumberFieldHaveASingleLineBorder) {
   }
 }
 
-TEST(Window, ScratchBoxLiesAboveTheLog) {
+// Drawn above the log too: its white inside shows on the grey log
+// (window_test.cpp has where it lies).
+TEST(Window, ScratchBoxIsDrawnAboveTheLog) {
   auto window = MakeQueryWindow({});
-  const HWND scratch = window->Control(kScratchBox);
-  EXPECT_TRUE(IsWindowVisible(scratch));
-  EXPECT_EQ(ChildWindowFromPointEx(window->Handle(), POINT{660, 180}, CWP_ALL), scratch);
-  EXPECT_EQ(ChildWindowFromPointEx(window->Handle(), POINT{600, 180}, CWP_ALL),
-            window->Control(kLogBox));
-  // Drawn above it too: its white inside shows on the grey log.
   UpdateWindow(window->Handle());
   EXPECT_EQ(PixelsOf(window->Handle(), RECT{670, 179, 674, 181}, RGB(255, 255, 255)), 8);
 }
@@ -245,15 +233,9 @@ TEST(Window, LogSelectionIsHiddenWithoutFocus) {
   EXPECT_EQ(PixelsOf(log, client, highlight), 0);
 }
 
-TEST(Window, EscClosesTheWindowFromWhereverTheFocusIs) {
-  for (ControlId id : {kNumberBox, kLogBox, kScratchBox, kQueryButton}) {
-    auto window = MakeQueryWindow({});
-    const HWND handle = window->Handle();
-    SCOPED_TRACE(static_cast<int>(id));
-    SendMessageW(window->Control(id), WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(handle); }, 5000));
-    EXPECT_EQ(window->Handle(), nullptr);
-  }
+// Esc that reaches the window itself, not one of its controls, closes it
+// too (window_test.cpp has Esc in each control).
+TEST(Window, EscSentToTheWindowItselfClosesIt) {
   auto window = MakeQueryWindow({});
   const HWND handle = window->Handle();
   SendMessageW(handle, WM_KEYDOWN, VK_ESCAPE, 0);
