@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/KernelHandle_win.h"
 #include "platform/components/ScriptHost.h"
 #include "platform/components/ScriptHostConfinement_win.h"
 #include "platform/components/ScriptHostLauncher.h"
@@ -40,27 +41,25 @@ std::string Utf8(const std::wstring& wide) {
 std::atomic<bool> confine{true};
 
 // The program's end (overlapped) and the host's end of a new pipe.
-bool MakePipe(HANDLE& ours, HANDLE& theirs) {
+bool MakePipe(KernelHandle& ours, KernelHandle& theirs) {
   static std::atomic<unsigned> serial{0};
   const std::wstring name = L"\\\\.\\pipe\\vantrel-script-host-" +
                             std::to_wstring(GetCurrentProcessId()) + L"-" +
                             std::to_wstring(serial++) + L"-" + std::to_wstring(GetTickCount64());
-  ours = CreateNamedPipeW(
+  const HANDLE pipe = CreateNamedPipeW(
       name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 64 * 1024,
       64 * 1024, 0, nullptr);
-  if (ours == INVALID_HANDLE_VALUE) {
-    ours = nullptr;
+  if (pipe == INVALID_HANDLE_VALUE)
     return false;
-  }
+  KernelHandle ourEnd(pipe);
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  theirs = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0,
-                       nullptr);
-  if (theirs == INVALID_HANDLE_VALUE) {
-    CloseHandle(ours);
-    ours = theirs = nullptr;
+  const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, &inherit,
+                                  OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
     return false;
-  }
+  ours = std::move(ourEnd);
+  theirs.Reset(file);
   return true;
 }
 
@@ -89,12 +88,10 @@ bool Create(const std::wstring& path, std::wstring commandLine,
   const DWORD flags = CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT;
   if (ok) {
     if (confined) {
-      HANDLE token = CreateScriptHostToken();
-      ok = token != nullptr &&
-           CreateProcessAsUserW(token, path.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                flags, nullptr, nullptr, &startup.StartupInfo, &created);
-      if (token != nullptr)
-        CloseHandle(token);
+      const KernelHandle token(CreateScriptHostToken());
+      ok = token &&
+           CreateProcessAsUserW(token.Get(), path.c_str(), commandLine.data(), nullptr, nullptr,
+                                TRUE, flags, nullptr, nullptr, &startup.StartupInfo, &created);
     } else {
       ok = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr,
                           nullptr, &startup.StartupInfo, &created);
@@ -129,24 +126,26 @@ std::unique_ptr<ScriptHost> ScriptHost::Start(const std::string& program, const 
   const std::wstring path = Wide(program);
   for (;;) {
     const bool confined = confine;
-    HANDLE ours = nullptr;
-    HANDLE theirs = nullptr;
+    KernelHandle ours, theirs;
     if (!MakePipe(ours, theirs))
       return nullptr;
     std::wstring commandLine = L"\"" + path + L"\" " + std::to_wstring(GetCurrentProcessId()) +
-                               L" " + std::to_wstring(reinterpret_cast<std::uintptr_t>(theirs));
+                               L" " +
+                               std::to_wstring(reinterpret_cast<std::uintptr_t>(theirs.Get()));
     if (argument != nullptr)
       commandLine += L" " + Wide(argument);
-    HANDLE job = CreateScriptHostJob();
-    std::vector<HANDLE> inherited = {theirs};
+    KernelHandle job(CreateScriptHostJob());
+    std::vector<HANDLE> inherited = {theirs.Get()};
     // The probe reads its job's limits back through a handle that can do
     // nothing else.
-    HANDLE jobQuery = nullptr;
-    if (job != nullptr && argument != nullptr && std::string(argument) == "--probe" &&
-        DuplicateHandle(GetCurrentProcess(), job, GetCurrentProcess(), &jobQuery, JOB_OBJECT_QUERY,
-                        TRUE, 0)) {
-      inherited.push_back(jobQuery);
-      commandLine += L" " + std::to_wstring(reinterpret_cast<std::uintptr_t>(jobQuery));
+    KernelHandle jobQuery;
+    HANDLE query = nullptr;
+    if (job && argument != nullptr && std::string(argument) == "--probe" &&
+        DuplicateHandle(GetCurrentProcess(), job.Get(), GetCurrentProcess(), &query,
+                        JOB_OBJECT_QUERY, TRUE, 0)) {
+      jobQuery.Reset(query);
+      inherited.push_back(query);
+      commandLine += L" " + std::to_wstring(reinterpret_cast<std::uintptr_t>(query));
     }
     PROCESS_INFORMATION created{};
     bool made = false;
@@ -154,32 +153,30 @@ std::unique_ptr<ScriptHost> ScriptHost::Start(const std::string& program, const 
       // Until the host is in its job and running: a program that ends in
       // the middle of this leaves a host that never ends (ScriptHost.h).
       std::lock_guard creating(ScriptHostLauncher::Creating());
-      made = job != nullptr && Create(path, commandLine, inherited, confined, created);
-      if (made && !AssignProcessToJobObject(job, created.hProcess)) {
-        TerminateProcess(created.hProcess, 1);
-        CloseHandle(created.hThread);
-        CloseHandle(created.hProcess);
-        made = false;
-      }
+      made = job && Create(path, commandLine, inherited, confined, created);
       if (made) {
-        ResumeThread(created.hThread);
-        CloseHandle(created.hThread);
+        const KernelHandle thread(created.hThread);
+        if (AssignProcessToJobObject(job.Get(), created.hProcess)) {
+          ResumeThread(thread.Get());
+        } else {
+          TerminateProcess(created.hProcess, 1);
+          CloseHandle(created.hProcess);
+          made = false;
+        }
       }
     }
-    CloseHandle(theirs);
-    if (jobQuery != nullptr)
-      CloseHandle(jobQuery);
+    // The host holds its own ends now.
+    theirs.Reset();
+    jobQuery.Reset();
     if (!made) {
-      CloseHandle(ours);
-      if (job != nullptr)
-        CloseHandle(job);
       if (confined) {
         confine = false;
         continue;
       }
       return nullptr;
     }
-    std::unique_ptr<ScriptHost> host(new ScriptHost(ScriptProcess{created.hProcess, job}, ours));
+    std::unique_ptr<ScriptHost> host(
+        new ScriptHost(ScriptProcess{created.hProcess, job.Release()}, ours.Release()));
     // A spare is handed over only once its engine is ready, so that taking
     // it costs nothing of the start.
     std::string ready;

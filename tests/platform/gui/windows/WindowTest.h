@@ -15,7 +15,7 @@
 
 #include "../WindowProbes.h"
 #include "app/QueryWindow.h"
-#include "platform/UniqueAny.h"
+#include "platform/KernelHandle_win.h"
 #include "platform/codepage/CodePage.h"
 #include "platform/com/Com.h"
 #include "platform/com/ComPtr_win.h"
@@ -80,9 +80,6 @@ inline RECT ClientRect(HWND window) {
   GetClientRect(window, &rect);
   return rect;
 }
-
-// Owner of a kernel handle.
-using OwnedHandle = UniqueAny<HANDLE, CloseHandle>;
 
 // The text a box shows, as the control holds it.
 inline std::u16string ShownText(Win32MainWindow& window, ControlId id) {

@@ -61,8 +61,8 @@ TEST(WindowClose, TheProgramShowsItsWindowCentredAndEndsWithCodeZeroWhenClosedDu
     PROCESS_INFORMATION started{};
     ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                nullptr, &startup, &started));
-    const OwnedHandle process(started.hProcess);
-    const OwnedHandle thread(started.hThread);
+    const KernelHandle process(started.hProcess);
+    const KernelHandle thread(started.hThread);
 
     const HWND window = WaitForWindow(started.dwProcessId);
     ASSERT_NE(window, nullptr) << "the program showed no window";

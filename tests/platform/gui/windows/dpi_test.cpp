@@ -206,8 +206,8 @@ TEST(WindowDpi, AtEachSystemScaleTheTableIsScaled) {
     ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                nullptr, &startup, &started));
     SetEnvironmentVariableW(L"VANTREL_TEST_DPI", nullptr);
-    const OwnedHandle process(started.hProcess);
-    const OwnedHandle thread(started.hThread);
+    const KernelHandle process(started.hProcess);
+    const KernelHandle thread(started.hThread);
     ASSERT_EQ(WaitForSingleObject(process.Get(), 60000), WAIT_OBJECT_0);
     DWORD code = 1;
     GetExitCodeProcess(process.Get(), &code);
