@@ -53,6 +53,11 @@ bool KeepsGroup(const SID_AND_ATTRIBUTES& group) {
   return false;
 }
 
+KernelHandle OpenOwnToken(DWORD access) {
+  HANDLE token = nullptr;
+  return KernelHandle(OpenProcessToken(GetCurrentProcess(), access, &token) ? token : nullptr);
+}
+
 DWORD IntegrityRid(HANDLE token) {
   std::vector<char> info = TokenInfo(token, TokenIntegrityLevel);
   if (info.empty())
@@ -90,23 +95,23 @@ JOBOBJECT_EXTENDED_LIMIT_INFORMATION JobLimits(std::uint64_t memoryBytes) {
 
 }  // namespace
 
-HANDLE CreateScriptHostJob() {
-  HANDLE job = CreateJobObjectW(nullptr, nullptr);
-  if (job == nullptr)
-    return nullptr;
+KernelHandle CreateScriptHostJob() {
+  KernelHandle job(CreateJobObjectW(nullptr, nullptr));
+  if (!job)
+    return {};
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = JobLimits(kScriptHostIdleMemoryBytes);
   JOBOBJECT_BASIC_UI_RESTRICTIONS ui{};
   ui.UIRestrictionsClass = kScriptHostUiLimits;
   // Kill on close is the one setting a host may not run without: it is what
   // ends the host with the program.
-  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+  if (!SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits,
+                               sizeof limits)) {
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-    if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
-      CloseHandle(job);
-      return nullptr;
-    }
+    if (!SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits,
+                                 sizeof limits))
+      return {};
   }
-  SetInformationJobObject(job, JobObjectBasicUIRestrictions, &ui, sizeof ui);
+  SetInformationJobObject(job.Get(), JobObjectBasicUIRestrictions, &ui, sizeof ui);
   return job;
 }
 
@@ -117,13 +122,12 @@ void SetScriptHostMemory(HANDLE job, std::uint64_t bytes) {
   SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
 }
 
-HANDLE CreateScriptHostToken() {
-  HANDLE own = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(),
-                        TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ASSIGN_PRIMARY | TOKEN_ADJUST_DEFAULT,
-                        &own))
-    return nullptr;
-  std::vector<char> info = TokenInfo(own, TokenGroups);
+KernelHandle CreateScriptHostToken() {
+  const KernelHandle own =
+      OpenOwnToken(TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ASSIGN_PRIMARY | TOKEN_ADJUST_DEFAULT);
+  if (!own)
+    return {};
+  std::vector<char> info = TokenInfo(own.Get(), TokenGroups);
   std::vector<SID_AND_ATTRIBUTES> denied;
   if (!info.empty()) {
     auto* groups = reinterpret_cast<TOKEN_GROUPS*>(info.data());
@@ -133,17 +137,14 @@ HANDLE CreateScriptHostToken() {
         denied.push_back({group.Sid, 0});
     }
   }
-  HANDLE restricted = nullptr;
-  bool ok = CreateRestrictedToken(own, DISABLE_MAX_PRIVILEGE, static_cast<DWORD>(denied.size()),
-                                  denied.empty() ? nullptr : denied.data(), 0, nullptr, 0, nullptr,
-                                  &restricted) != 0;
-  CloseHandle(own);
-  if (!ok)
-    return nullptr;
-  if (!SetIntegrity(restricted, kLowRid)) {
-    CloseHandle(restricted);
-    return nullptr;
-  }
+  HANDLE made = nullptr;
+  if (!CreateRestrictedToken(own.Get(), DISABLE_MAX_PRIVILEGE, static_cast<DWORD>(denied.size()),
+                             denied.empty() ? nullptr : denied.data(), 0, nullptr, 0, nullptr,
+                             &made))
+    return {};
+  KernelHandle restricted(made);
+  if (!SetIntegrity(restricted.Get(), kLowRid))
+    return {};
   return restricted;
 }
 
@@ -176,22 +177,20 @@ std::wstring ScriptHostDesktop() {
 }
 
 bool LowerScriptHostToken() {
-  HANDLE own = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(),
-                        TOKEN_ADJUST_PRIVILEGES | TOKEN_ADJUST_DEFAULT | TOKEN_QUERY, &own))
+  const KernelHandle own =
+      OpenOwnToken(TOKEN_ADJUST_PRIVILEGES | TOKEN_ADJUST_DEFAULT | TOKEN_QUERY);
+  if (!own)
     return false;
-  bool ok = AdjustTokenPrivileges(own, TRUE, nullptr, 0, nullptr, nullptr) != 0;
+  bool ok = AdjustTokenPrivileges(own.Get(), TRUE, nullptr, 0, nullptr, nullptr) != 0;
   // Removing them for good, not only disabling, where the system can.
-  std::vector<char> info = TokenInfo(own, TokenPrivileges);
+  std::vector<char> info = TokenInfo(own.Get(), TokenPrivileges);
   if (!info.empty()) {
     auto* privileges = reinterpret_cast<TOKEN_PRIVILEGES*>(info.data());
     for (DWORD i = 0; i < privileges->PrivilegeCount; ++i)
       privileges->Privileges[i].Attributes = SE_PRIVILEGE_REMOVED;
-    AdjustTokenPrivileges(own, FALSE, privileges, 0, nullptr, nullptr);
+    AdjustTokenPrivileges(own.Get(), FALSE, privileges, 0, nullptr, nullptr);
   }
-  ok = SetIntegrity(own, kUntrustedRid) && ok;
-  CloseHandle(own);
-  return ok;
+  return SetIntegrity(own.Get(), kUntrustedRid) && ok;
 }
 
 std::string ProbeScriptHostConfinement(DWORD parent, HANDLE job) {
@@ -223,15 +222,14 @@ std::string ProbeScriptHostConfinement(DWORD parent, HANDLE job) {
     line("ui limits", Hex(ui.UIRestrictionsClass));
   else
     line("ui limits", wine ? unread : "unknown");
-  HANDLE token = nullptr;
-  if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-    std::vector<char> privileges = TokenInfo(token, TokenPrivileges);
+  if (const KernelHandle token = OpenOwnToken(TOKEN_QUERY)) {
+    std::vector<char> privileges = TokenInfo(token.Get(), TokenPrivileges);
     line("privileges",
          privileges.empty()
              ? "unknown"
              : std::to_string(
                    reinterpret_cast<TOKEN_PRIVILEGES*>(privileges.data())->PrivilegeCount));
-    std::vector<char> groups = TokenInfo(token, TokenGroups);
+    std::vector<char> groups = TokenInfo(token.Get(), TokenGroups);
     int usable = 0;
     if (!groups.empty()) {
       auto* list = reinterpret_cast<TOKEN_GROUPS*>(groups.data());
@@ -243,8 +241,7 @@ std::string ProbeScriptHostConfinement(DWORD parent, HANDLE job) {
       }
     }
     line("other groups usable", std::to_string(usable));
-    line("integrity", Hex(IntegrityRid(token)));
-    CloseHandle(token);
+    line("integrity", Hex(IntegrityRid(token.Get())));
   }
   wchar_t desktop[256] = L"";
   GetUserObjectInformationW(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, desktop,
@@ -263,17 +260,14 @@ std::string ProbeScriptHostConfinement(DWORD parent, HANDLE job) {
     bool started = CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_SUSPENDED,
                                   nullptr, nullptr, &startup, &child) != 0;
     if (started) {
-      TerminateProcess(child.hProcess, 0);
-      CloseHandle(child.hThread);
-      CloseHandle(child.hProcess);
+      const KernelHandle thread(child.hThread), process(child.hProcess);
+      TerminateProcess(process.Get(), 0);
     }
     tried("start a process", !started);
   }
   {
-    HANDLE program = OpenProcess(PROCESS_VM_WRITE | PROCESS_TERMINATE, FALSE, parent);
-    if (program != nullptr)
-      CloseHandle(program);
-    tried("open the program for writing", program == nullptr);
+    const KernelHandle program(OpenProcess(PROCESS_VM_WRITE | PROCESS_TERMINATE, FALSE, parent));
+    tried("open the program for writing", !program);
   }
   {
     bool opened = OpenClipboard(nullptr) != 0;
@@ -292,11 +286,10 @@ std::string ProbeScriptHostConfinement(DWORD parent, HANDLE job) {
     DWORD size = GetEnvironmentVariableW(L"USERPROFILE", folder, MAX_PATH);
     std::wstring path = (size > 0 && size < MAX_PATH ? std::wstring(folder, size) : L"C:") +
                         L"\\vantrel-script-host-probe.txt";
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file != INVALID_HANDLE_VALUE)
-      CloseHandle(file);
-    tried("write in the user's folder", file == INVALID_HANDLE_VALUE);
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    const KernelHandle written(file == INVALID_HANDLE_VALUE ? nullptr : file);
+    tried("write in the user's folder", !written);
   }
   {
     void* block = VirtualAlloc(nullptr, static_cast<SIZE_T>(limits.ProcessMemoryLimit) + (64 << 20),

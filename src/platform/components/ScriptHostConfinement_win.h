@@ -25,6 +25,8 @@
 
 #include "platform/WindowsHeaders.h"
 
+#include "platform/KernelHandle_win.h"
+
 #include <cstdint>
 #include <string>
 
@@ -44,13 +46,13 @@ inline constexpr DWORD kScriptHostJobLimits =
 inline constexpr std::uint64_t kScriptHostIdleMemoryBytes = std::uint64_t{256} << 20;
 
 // A new job with the limits above, or null.
-HANDLE CreateScriptHostJob();
+KernelHandle CreateScriptHostJob();
 // Sets the job's memory limit to `bytes`, within what the process may use.
 void SetScriptHostMemory(HANDLE job, std::uint64_t bytes);
 
 // The restricted, low-integrity primary token for a host, or null where the
 // system refuses one.
-HANDLE CreateScriptHostToken();
+KernelHandle CreateScriptHostToken();
 // The desktop hosts start on ("WinSta0\\<name>"), made once; empty under
 // Wine or where it cannot be made.
 std::wstring ScriptHostDesktop();

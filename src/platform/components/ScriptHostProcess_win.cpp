@@ -9,6 +9,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/KernelHandle_win.h"
@@ -88,7 +89,7 @@ bool Create(const std::wstring& path, std::wstring commandLine,
   const DWORD flags = CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT;
   if (ok) {
     if (confined) {
-      const KernelHandle token(CreateScriptHostToken());
+      const KernelHandle token = CreateScriptHostToken();
       ok = token &&
            CreateProcessAsUserW(token.Get(), path.c_str(), commandLine.data(), nullptr, nullptr,
                                 TRUE, flags, nullptr, nullptr, &startup.StartupInfo, &created);
@@ -134,7 +135,7 @@ std::unique_ptr<ScriptHost> ScriptHost::Start(const std::string& program, const 
                                std::to_wstring(reinterpret_cast<std::uintptr_t>(theirs.Get()));
     if (argument != nullptr)
       commandLine += L" " + Wide(argument);
-    KernelHandle job(CreateScriptHostJob());
+    KernelHandle job = CreateScriptHostJob();
     std::vector<HANDLE> inherited = {theirs.Get()};
     // The probe reads its job's limits back through a handle that can do
     // nothing else.
@@ -148,6 +149,7 @@ std::unique_ptr<ScriptHost> ScriptHost::Start(const std::string& program, const 
       commandLine += L" " + std::to_wstring(reinterpret_cast<std::uintptr_t>(query));
     }
     PROCESS_INFORMATION created{};
+    KernelHandle process;
     bool made = false;
     {
       // Until the host is in its job and running: a program that ends in
@@ -156,11 +158,11 @@ std::unique_ptr<ScriptHost> ScriptHost::Start(const std::string& program, const 
       made = job && Create(path, commandLine, inherited, confined, created);
       if (made) {
         const KernelHandle thread(created.hThread);
-        if (AssignProcessToJobObject(job.Get(), created.hProcess)) {
+        process.Reset(created.hProcess);
+        if (AssignProcessToJobObject(job.Get(), process.Get())) {
           ResumeThread(thread.Get());
         } else {
-          TerminateProcess(created.hProcess, 1);
-          CloseHandle(created.hProcess);
+          TerminateProcess(process.Get(), 1);
           made = false;
         }
       }
@@ -176,7 +178,7 @@ std::unique_ptr<ScriptHost> ScriptHost::Start(const std::string& program, const 
       return nullptr;
     }
     std::unique_ptr<ScriptHost> host(
-        new ScriptHost(ScriptProcess{created.hProcess, job.Release()}, ours.Release()));
+        new ScriptHost(ScriptProcess{process.Release(), job.Release()}, ours.Release()));
     // A spare is handed over only once its engine is ready, so that taking
     // it costs nothing of the start.
     std::string ready;
@@ -204,17 +206,13 @@ bool ScriptHost::Alive() {
 }
 
 void ScriptHost::End() {
-  if (channel_ != kNoScriptChannel)
-    CloseHandle(channel_);
-  channel_ = kNoScriptChannel;
-  if (process_.process != nullptr) {
-    TerminateProcess(process_.process, 1);
-    CloseHandle(process_.process);
-  }
-  // Closing the job ends whatever else runs in it.
-  if (process_.job != nullptr)
-    CloseHandle(process_.job);
-  process_ = {};
+  // Taken over by owners that close them; closing the job last ends
+  // whatever else runs in it.
+  const KernelHandle job(std::exchange(process_.job, nullptr));
+  const KernelHandle process(std::exchange(process_.process, nullptr));
+  const KernelHandle channel(std::exchange(channel_, kNoScriptChannel));
+  if (process)
+    TerminateProcess(process.Get(), 1);
 }
 
 void ScriptHost::LimitCall(const ScriptCallSize& call) {
