@@ -1,4 +1,5 @@
-#include "support/TestProxy_linux.h"
+#include "support/TestProxy.h"
+#include "support/TestServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -6,6 +7,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <mutex>
+#include <optional>
 
 namespace vantrel {
 
@@ -81,9 +85,25 @@ const char kBadGateway[] =
 
 }  // namespace
 
-TestProxy::TestProxy() {
-  server_.SetRawHandler(
-      [this](const RecordedRequest& request, ServerConnection& client) { Relay(request, client); });
+struct TestProxy::State {
+  void Relay(const RecordedRequest& request, ServerConnection& client);
+
+  std::mutex mutex_;
+  std::optional<std::string> expectedAuthorization_;
+  TestServer server_;  // last: its threads call Relay, which reads the members above
+};
+
+TestProxy::TestProxy() : state_(std::make_unique<State>()) {
+  state_->server_.SetRawHandler(
+      [state = state_.get()](const RecordedRequest& request, ServerConnection& client) {
+        state->Relay(request, client);
+      });
+}
+
+TestProxy::~TestProxy() = default;
+
+int TestProxy::Port() const {
+  return state_->server_.Port();
 }
 
 std::string TestProxy::Address() const {
@@ -91,11 +111,27 @@ std::string TestProxy::Address() const {
 }
 
 void TestProxy::RequireCredentials(std::string user, std::string password) {
-  std::lock_guard lock(mutex_);
-  expectedAuthorization_ = "Basic " + Base64(user + ":" + password);
+  std::lock_guard lock(state_->mutex_);
+  state_->expectedAuthorization_ = "Basic " + Base64(user + ":" + password);
 }
 
-void TestProxy::Relay(const RecordedRequest& request, ServerConnection& client) {
+std::vector<RecordedRequest> TestProxy::Requests() const {
+  return state_->server_.Requests();
+}
+
+RecordedRequest TestProxy::LastRequest() const {
+  return state_->server_.LastRequest();
+}
+
+std::size_t TestProxy::RequestCount() const {
+  return state_->server_.RequestCount();
+}
+
+void TestProxy::Stop() {
+  state_->server_.Stop();
+}
+
+void TestProxy::State::Relay(const RecordedRequest& request, ServerConnection& client) {
   {
     std::lock_guard lock(mutex_);
     if (expectedAuthorization_ && request.Header("Proxy-Authorization") != expectedAuthorization_) {

@@ -1,4 +1,4 @@
-#include "support/TestServer_linux.h"
+#include "support/TestServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -7,9 +7,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <list>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace vantrel {
 
@@ -68,7 +75,40 @@ bool HasLine(const std::vector<std::string>& lines, std::string_view name) {
 
 }  // namespace
 
-TestServer::TestServer(std::optional<TestCertKind> tls, Loopback address) : address_(address) {
+struct TestServer::State {
+  State(std::optional<TestCertKind> tls, Loopback address);
+  ~State();
+  void Stop();
+  void AcceptLoop();
+  void Serve(int fd);
+  void Answer(const RecordedRequest& request, const Reply& reply, ServerConnection& connection,
+              bool& keepOpen);
+
+  Loopback address_;
+  int listenFd_ = -1;
+  int port_ = 0;
+  SSL_CTX* tls_ = nullptr;
+  std::atomic<bool> stopping_ = false;
+  std::atomic<int> connections_ = 0;
+  std::thread acceptThread_;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable recorded_;
+  std::vector<RecordedRequest> requests_;
+  // Shared, not copied per request: a fixed reply may hold a body of many MB.
+  std::shared_ptr<const ReplyHandler> handler_;
+  std::shared_ptr<const Reply> fixedReply_;
+  std::map<std::string, std::shared_ptr<const Reply>> targetReplies_;
+  std::shared_ptr<const RawHandler> rawHandler_;
+  std::set<ServerConnection*> live_;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::list<Worker> workers_;
+};
+
+TestServer::State::State(std::optional<TestCertKind> tls, Loopback address) : address_(address) {
   std::signal(SIGPIPE, SIG_IGN);  // a client that leaves must not end the test program
   if (tls) {
     const TestCertFiles& files = TestServerCertificate(*tls);
@@ -86,15 +126,16 @@ TestServer::TestServer(std::optional<TestCertKind> tls, Loopback address) : addr
   acceptThread_ = std::thread([this] { AcceptLoop(); });
 }
 
-TestServer::~TestServer() {
+TestServer::State::~State() {
   Stop();
   if (tls_)
     SSL_CTX_free(tls_);
 }
 
 std::string TestServer::BaseUrl() const {
-  const char* host = address_ == Loopback::V6 ? "[::1]" : "127.0.0.1";
-  return std::string(tls_ ? "https" : "http") + "://" + host + ":" + std::to_string(port_);
+  const char* host = state_->address_ == Loopback::V6 ? "[::1]" : "127.0.0.1";
+  return std::string(state_->tls_ ? "https" : "http") + "://" + host + ":" +
+         std::to_string(state_->port_);
 }
 
 std::string TestServer::Url(std::string_view pathAndQuery) const {
@@ -102,51 +143,68 @@ std::string TestServer::Url(std::string_view pathAndQuery) const {
 }
 
 void TestServer::SetReply(Reply reply) {
-  std::lock_guard lock(mutex_);
-  fixedReply_ = std::make_shared<const Reply>(std::move(reply));
-  handler_ = nullptr;
-  rawHandler_ = nullptr;
+  std::lock_guard lock(state_->mutex_);
+  state_->fixedReply_ = std::make_shared<const Reply>(std::move(reply));
+  state_->handler_ = nullptr;
+  state_->rawHandler_ = nullptr;
 }
 
 void TestServer::SetReplyFor(std::string target, Reply reply) {
-  std::lock_guard lock(mutex_);
-  targetReplies_[std::move(target)] = std::make_shared<const Reply>(std::move(reply));
+  std::lock_guard lock(state_->mutex_);
+  state_->targetReplies_[std::move(target)] = std::make_shared<const Reply>(std::move(reply));
 }
 
 void TestServer::SetHandler(ReplyHandler handler) {
-  std::lock_guard lock(mutex_);
-  handler_ = std::make_shared<const ReplyHandler>(std::move(handler));
-  fixedReply_ = nullptr;
-  rawHandler_ = nullptr;
+  std::lock_guard lock(state_->mutex_);
+  state_->handler_ = std::make_shared<const ReplyHandler>(std::move(handler));
+  state_->fixedReply_ = nullptr;
+  state_->rawHandler_ = nullptr;
 }
 
 void TestServer::SetRawHandler(RawHandler handler) {
-  std::lock_guard lock(mutex_);
-  rawHandler_ = std::make_shared<const RawHandler>(std::move(handler));
+  std::lock_guard lock(state_->mutex_);
+  state_->rawHandler_ = std::make_shared<const RawHandler>(std::move(handler));
 }
 
 std::vector<RecordedRequest> TestServer::Requests() const {
-  std::lock_guard lock(mutex_);
-  return requests_;
+  std::lock_guard lock(state_->mutex_);
+  return state_->requests_;
 }
 
 RecordedRequest TestServer::LastRequest() const {
-  std::lock_guard lock(mutex_);
-  return requests_.empty() ? RecordedRequest{} : requests_.back();
+  std::lock_guard lock(state_->mutex_);
+  return state_->requests_.empty() ? RecordedRequest{} : state_->requests_.back();
 }
 
 std::size_t TestServer::RequestCount() const {
-  std::lock_guard lock(mutex_);
-  return requests_.size();
+  std::lock_guard lock(state_->mutex_);
+  return state_->requests_.size();
 }
 
 bool TestServer::WaitForRequests(std::size_t count, int timeoutMs) const {
-  std::unique_lock lock(mutex_);
-  return recorded_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                            [&] { return requests_.size() >= count; });
+  std::unique_lock lock(state_->mutex_);
+  return state_->recorded_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return state_->requests_.size() >= count; });
 }
 
+TestServer::TestServer(std::optional<TestCertKind> tls, Loopback address)
+    : state_(std::make_unique<State>(tls, address)) {}
+
+TestServer::~TestServer() = default;
+
 void TestServer::Stop() {
+  state_->Stop();
+}
+
+int TestServer::Port() const {
+  return state_->port_;
+}
+
+int TestServer::ConnectionCount() const {
+  return state_->connections_.load();
+}
+
+void TestServer::State::Stop() {
   if (stopping_.exchange(true))
     return;
   if (acceptThread_.joinable())
@@ -160,7 +218,7 @@ void TestServer::Stop() {
   ::close(listenFd_);
 }
 
-void TestServer::AcceptLoop() {
+void TestServer::State::AcceptLoop() {
   while (!stopping_) {
     pollfd entry{listenFd_, POLLIN, 0};
     if (::poll(&entry, 1, 50) <= 0)
@@ -187,7 +245,7 @@ void TestServer::AcceptLoop() {
   }
 }
 
-void TestServer::Serve(int fd) {
+void TestServer::State::Serve(int fd) {
   timeval limit{10, 0};  // a backstop: no single send or handshake blocks longer
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
@@ -244,8 +302,8 @@ void TestServer::Serve(int fd) {
   // The destructor closes the connection after it left the live set.
 }
 
-void TestServer::Answer(const RecordedRequest& request, const Reply& reply,
-                        ServerConnection& connection, bool& keepOpen) {
+void TestServer::State::Answer(const RecordedRequest& request, const Reply& reply,
+                               ServerConnection& connection, bool& keepOpen) {
   if (reply.delayMs > 0)
     connection.SleepMs(reply.delayMs);
   std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
