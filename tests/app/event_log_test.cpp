@@ -53,13 +53,32 @@ TextValue Rewritten(const TextValue& message, const std::vector<Step>& steps) {
   return log;
 }
 
+// A message in the log before the query, then the steps.
+struct LogCase {
+  const char* name;
+  TextValue message;
+  std::vector<Step> steps;
+};
+
+// Takes the steps and, after each, compares the log with the whole rewrite.
+void ExpectReadsAsRewritten(const LogCase& item) {
+  TypingWindow window;
+  window.AppendText(kLogBox, item.message);
+  EventLog log(window, kLogBox);
+  std::vector<Step> done;
+  for (const Step& step : item.steps) {
+    if (step.typed)
+      window.UserTypes(step.text);
+    else
+      log.AddLine(step.text);
+    done.push_back(step);
+    EXPECT_EQ(window.GetText(kLogBox), Rewritten(item.message, done))
+        << item.name << ", after step " << done.size();
+  }
+}
+
 TEST(EventLog, ReadsAsTheWholeRewriteWouldLeaveIt) {
-  struct Case {
-    const char* name;
-    TextValue message;
-    std::vector<Step> steps;
-  };
-  const Case cases[] = {
+  const LogCase cases[] = {
       {"plain lines", "", {{"a  one\r\n"}, {"b  two\r\n"}, {"c  three\r\n"}}},
       {"markup in later lines", "", {{"a  one\r\n"}, {"b  <i>two<\\/i>\r\n"}, {"c  x\r\n"}}},
       {"markup in the message", "msg<i>", {{"a\r\n"}, {"b\r\n"}}},
@@ -72,18 +91,7 @@ TEST(EventLog, ReadsAsTheWholeRewriteWouldLeaveIt) {
       {"user types after the last line", "", {{"a<i>\r\n"}, {"<i>", true}}},
       {"double-byte text", "\xB2\xE9", {{"\xD1\xAF<i>\r\n"}, {"\xB5\xA5\xBA\xC5\r\n"}}},
   };
-  for (const Case& item : cases) {
-    TypingWindow window;
-    window.AppendText(kLogBox, item.message);
-    EventLog log(window, kLogBox);
-    for (const Step& step : item.steps) {
-      if (step.typed)
-        window.UserTypes(step.text);
-      else
-        log.AddLine(step.text);
-    }
-    EXPECT_EQ(window.GetText(kLogBox), Rewritten(item.message, item.steps)) << item.name;
-  }
+  for (const LogCase& item : cases) ExpectReadsAsRewritten(item);
 }
 
 TEST(EventLog, LongLogWithoutMarkupIsNotReadBackForEveryLine) {
@@ -102,12 +110,7 @@ TEST(EventLog, LongLogWithoutMarkupIsNotReadBackForEveryLine) {
 // Markup that only a later line completes, or that sits at the log's very
 // end, is where rewriting the end alone could go wrong.
 TEST(EventLog, EndRewriteReadsAsTheWholeRewriteForMarkupAcrossLines) {
-  struct Case {
-    const char* name;
-    TextValue message;
-    std::vector<Step> steps;
-  };
-  const Case cases[] = {
+  const LogCase cases[] = {
       {"opened in one line, closed in a later one",
        "",
        {{"a  <i>one\r\n"}, {"b  two<\\/i>\r\n"}, {"c  three\r\n"}}},
@@ -130,21 +133,7 @@ TEST(EventLog, EndRewriteReadsAsTheWholeRewriteForMarkupAcrossLines) {
        "m",
        {{"<i>a\r\n"}, {"<i>x", true}, {"b<\\/i>\r\n"}, {"<\\/i>", true}, {"c\r\n"}}},
   };
-  for (const Case& item : cases) {
-    TypingWindow window;
-    window.AppendText(kLogBox, item.message);
-    EventLog log(window, kLogBox);
-    std::vector<Step> done;
-    for (const Step& step : item.steps) {
-      if (step.typed)
-        window.UserTypes(step.text);
-      else
-        log.AddLine(step.text);
-      done.push_back(step);
-      EXPECT_EQ(window.GetText(kLogBox), Rewritten(item.message, done))
-          << item.name << ", after step " << done.size();
-    }
-  }
+  for (const LogCase& item : cases) ExpectReadsAsRewritten(item);
 }
 
 // Lines built from pieces of markup, double-byte characters and breaks, with
