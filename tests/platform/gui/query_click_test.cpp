@@ -64,6 +64,8 @@ TEST(QueryClick, EnterInTheNumberFieldRunsTheQuery) {
   ASSERT_TRUE(PumpUntil([&] { return runs.started == 1; }));
   PumpFor(100);
   EXPECT_EQ(window->GetText(kNumberBox), "SF123");
+  // The query does not take the focus from where the user typed.
+  EXPECT_TRUE(HasFocus(*window, kNumberBox));
   std::lock_guard lock(runs.mutex);
   EXPECT_EQ(runs.numbers, std::vector<TextValue>{"SF123"});
 }

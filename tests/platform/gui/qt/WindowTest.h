@@ -164,6 +164,7 @@ inline void ClickQueryButton(QtMainWindow& window) {
 }
 
 inline void PressEnterInNumberBox(QtMainWindow& window) {
+  FocusOn(window, kNumberBox);
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QCoreApplication::sendEvent(window.Control(kNumberBox), &enter);
 }
