@@ -12,6 +12,17 @@
 
 namespace vantrel {
 
+namespace {
+
+// The imaging factory and a new stream of it.
+bool MakeStream(ComPtr<IWICImagingFactory>& factory, ComPtr<IWICStream>& stream) {
+  return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IWICImagingFactory, factory.PutVoid())) &&
+         SUCCEEDED(factory->CreateStream(stream.Put()));
+}
+
+}  // namespace
+
 bool DecodePng(const ByteSet& png, PngPixels& out) {
   if (png.empty())
     return false;
@@ -21,9 +32,7 @@ bool DecodePng(const ByteSet& png, PngPixels& out) {
   ComPtr<IWICBitmapDecoder> decoder;
   ComPtr<IWICBitmapFrameDecode> frame;
   ComPtr<IWICFormatConverter> converter;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_IWICImagingFactory, factory.PutVoid())) ||
-      FAILED(factory->CreateStream(stream.Put())) ||
+  if (!MakeStream(factory, stream) ||
       FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(png.data()),
                                           static_cast<DWORD>(png.size()))) ||
       FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnLoad,
@@ -91,6 +100,29 @@ GdiObject<HBITMAP> StretchedPicture(const ByteSet& png, int width, int height,
     return {};
   Average(pixels, width, height, background, static_cast<std::uint8_t*>(bits));
   return bitmap;
+}
+
+bool SavePng(const BgrPixels& pixels, const std::wstring& path) {
+  ComEntry com;
+  ComPtr<IWICImagingFactory> factory;
+  ComPtr<IWICStream> stream;
+  ComPtr<IWICBitmapEncoder> encoder;
+  ComPtr<IWICBitmapFrameEncode> frame;
+  if (!MakeStream(factory, stream) ||
+      FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) ||
+      FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put())) ||
+      FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
+      FAILED(encoder->CreateNewFrame(frame.Put(), nullptr)) || FAILED(frame->Initialize(nullptr)) ||
+      FAILED(frame->SetSize(pixels.width, pixels.height))) {
+    return false;
+  }
+  // The encoder may answer with a format of its own; these bytes are only this one.
+  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+  if (FAILED(frame->SetPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR)
+    return false;
+  return SUCCEEDED(frame->WritePixels(pixels.height, pixels.stride, pixels.stride * pixels.height,
+                                      const_cast<BYTE*>(pixels.bytes))) &&
+         SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
 }
 
 }  // namespace vantrel

@@ -1,16 +1,14 @@
 #include "platform/gui/Screenshot.h"
 
 #include "platform/WindowsHeaders.h"
-// After windows.h, which they need.
-#include <wincodec.h>
 
 #include <cstdio>
 #include <string>
 #include <utility>
 
-#include "platform/com/ComPtr_win.h"
 #include "platform/gui/ScreenshotSettle.h"
 #include "platform/gui/win32/GdiObject.h"
+#include "platform/gui/win32/PngPicture.h"
 
 namespace vantrel {
 
@@ -50,39 +48,6 @@ std::wstring WidePath(const std::string& path) {
   return wide;
 }
 
-// Rows of 24-bit BGR pixels, top row first, each padded to four bytes.
-struct Pixels {
-  UINT width = 0;
-  UINT height = 0;
-  UINT stride = 0;
-  const BYTE* bytes = nullptr;
-};
-
-// On the GUI thread, which RunWindow has entered into COM.
-bool SavePng(const Pixels& pixels, const std::wstring& path) {
-  ComPtr<IWICImagingFactory> factory;
-  ComPtr<IWICStream> stream;
-  ComPtr<IWICBitmapEncoder> encoder;
-  ComPtr<IWICBitmapFrameEncode> frame;
-  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                              IID_IWICImagingFactory, factory.PutVoid())) ||
-      FAILED(factory->CreateStream(stream.Put())) ||
-      FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) ||
-      FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put())) ||
-      FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
-      FAILED(encoder->CreateNewFrame(frame.Put(), nullptr)) || FAILED(frame->Initialize(nullptr)) ||
-      FAILED(frame->SetSize(pixels.width, pixels.height))) {
-    return false;
-  }
-  // The encoder may answer with a format of its own; these bytes are only this one.
-  WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-  if (FAILED(frame->SetPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR)
-    return false;
-  return SUCCEEDED(frame->WritePixels(pixels.height, pixels.stride, pixels.stride * pixels.height,
-                                      const_cast<BYTE*>(pixels.bytes))) &&
-         SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
-}
-
 // The window's client area as it is on the screen; the frame is the window
 // manager's, and the Linux picture leaves it out too.
 bool SaveWindow(HWND window, const std::string& path) {
@@ -93,7 +58,7 @@ bool SaveWindow(HWND window, const std::string& path) {
   const ClientDc clientDc(window);
   if (clientDc.Get() == nullptr)
     return false;
-  Pixels pixels;
+  BgrPixels pixels;
   pixels.width = static_cast<UINT>(bounds.right - bounds.left);
   pixels.height = static_cast<UINT>(bounds.bottom - bounds.top);
   pixels.stride = (pixels.width * 3 + 3) & ~3u;
