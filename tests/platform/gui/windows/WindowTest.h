@@ -271,11 +271,10 @@ inline void CALLBACK Read(HWND, UINT, UINT_PTR timer, DWORD) noexcept {
     const HWND button = GetDlgItem(box, id);
     return button != nullptr && IsWindowVisible(button);
   };
-  seen->okOnly = visible(vantrel::IDOK) && !visible(vantrel::IDCANCEL) &&
-                 !visible(vantrel::IDYES) && !visible(vantrel::IDNO);
+  seen->okOnly = visible(IDOK) && !visible(IDCANCEL) && !visible(IDYES) && !visible(IDNO);
   seen->ownedByWindow = GetWindow(box, GW_OWNER) == owner;
   seen->modal = !IsWindowEnabled(owner);
-  PostMessageW(box, WM_COMMAND, vantrel::IDOK, 0);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
 }
 
 }  // namespace message_box
