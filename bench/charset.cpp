@@ -18,6 +18,7 @@
 #include "charset/ConvertCharset.h"
 
 #include "Timing.h"
+#include "platform/components/Components.h"
 
 using namespace vantrel;
 
@@ -71,6 +72,7 @@ void Measure(Client& client, int who, F&& work) {
 }  // namespace
 
 int main() {
+  RegisterBuiltInComponents();
   const std::string line =
       "{\"time\":\"2024-03-02 18:30:00\",\"context\":\"【深圳市】快件已到达深圳转运中心，"
       "正在发往下一站，派送员：张三，电话：13800000000\"},\n";

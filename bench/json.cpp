@@ -23,6 +23,7 @@
 #include "script/loader.h"
 
 #include "Timing.h"
+#include "platform/components/Components.h"
 
 using namespace vantrel;
 
@@ -65,8 +66,9 @@ double ProcessCpuMs() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterBuiltInComponents();
   QCoreApplication app(argc, argv);
-  CoInitialize(nullptr);
+  const ComEntry com;
 
   std::printf("## Script-engine JSON object\n\n");
   std::printf(
@@ -178,6 +180,5 @@ int main(int argc, char** argv) {
     std::printf("\nMISMATCH: parsed %d, output %zu of %zu bytes (peer %zu of %zu)\n", parsed,
                 ourLength, gbk.size(), peerLength, utf8.size());
   }
-  CoUninitialize();
   return 0;
 }

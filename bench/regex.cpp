@@ -17,6 +17,7 @@
 #include "script/RegexObject.h"
 
 #include "Timing.h"
+#include "platform/components/Components.h"
 
 using namespace vantrel;
 
@@ -75,6 +76,7 @@ long MinorFaults() {
 }  // namespace
 
 int main() {
+  RegisterBuiltInComponents();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::printf("## Regular-expression object\n\n");
   std::printf(

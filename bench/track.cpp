@@ -28,7 +28,8 @@
 #include "app/demo/DemoService.h"
 #include "app/demo/TrustPem.h"
 #include "platform/codepage/CodePage.h"
-#include "platform/gui/MainWindow.h"
+#include "platform/components/Components.h"
+#include "platform/gui/qt/QtMainWindow.h"
 
 using namespace vantrel;
 
@@ -176,12 +177,12 @@ void PrintManyNumbers(const Setup& setup) {
 // Seconds from the click to the end of the query in the window.
 double TimeInWindow(const ServiceHosts& hosts, const std::string& number) {
   std::atomic<bool> finished = false;
-  MainWindow window(QueryWindowEvents([&](WindowControls& controls) {
+  QtMainWindow window(QueryWindowEvents([&](WindowControls& controls) {
     RunTrackingQuery(controls, hosts);
     finished = true;
   }));
   window.show();
-  window.SetText(ControlId::编辑框3, GbkFromUtf8(number));
+  window.SetText(kNumberBox, GbkFromUtf8(number));
   QElapsedTimer timer;
   timer.start();
   window.Click();
@@ -197,7 +198,7 @@ double TimeInWindow(const ServiceHosts& hosts, const std::string& number) {
 // Seconds the window is busy when the user focuses the scratch box holding a
 // 2.4 MB text, and then presses End there, each until the box is painted.
 std::pair<double, double> TimeScratchBox() {
-  MainWindow window({});
+  QtMainWindow window({});
   window.show();
   TextValue text;
   const TextValue record =
@@ -205,8 +206,8 @@ std::pair<double, double> TimeScratchBox() {
   while (text.size() < 2'400'000) {
     text += record;
   }
-  window.SetText(ControlId::编辑框4, text);
-  QWidget* box = window.Control(ControlId::编辑框4);
+  window.SetText(kScratchBox, text);
+  QWidget* box = window.Control(kScratchBox);
   QCoreApplication::processEvents();
   QElapsedTimer timer;
   timer.start();
@@ -224,11 +225,11 @@ std::pair<double, double> TimeScratchBox() {
 // that query's result in the window.
 double TimeQuickClicks(const ServiceHosts& hosts) {
   constexpr int kClicks = 12;
-  MainWindow window(
+  QtMainWindow window(
       QueryWindowEvents([&](WindowControls& controls) { RunTrackingQuery(controls, hosts); }));
   window.show();
-  window.SetText(ControlId::编辑框3, "VT300001");
-  window.SetText(ControlId::透明标签14, TextValue());
+  window.SetText(kNumberBox, "VT300001");
+  window.SetText(kStatusLine, TextValue());
   QElapsedTimer timer;
   for (int click = 0; click < kClicks; ++click) {
     if (click > 0) {
@@ -242,7 +243,7 @@ double TimeQuickClicks(const ServiceHosts& hosts) {
     window.Click();
   }
   // Only the last query writes the status line.
-  while (window.GetText(ControlId::透明标签14).empty()) {
+  while (window.GetText(kStatusLine).empty()) {
     if (timer.elapsed() > 60000) {
       return -1;
     }
@@ -254,6 +255,7 @@ double TimeQuickClicks(const ServiceHosts& hosts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterBuiltInComponents();
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }

@@ -13,7 +13,7 @@
 #include <string>
 
 #ifdef _WIN32
-#include "platform/codepage/WindowsHeaders.h"
+#include "platform/WindowsHeaders.h"
 #endif
 
 #include "app/EventLog.h"
@@ -23,8 +23,6 @@
 using namespace vantrel;
 
 namespace {
-
-constexpr ControlId kLog = ControlId::编辑框_日志1;
 
 #ifdef _WIN32
 // Adds what an edit box shows to the total; the request makes it show all
@@ -62,13 +60,13 @@ int main(int argc, char** argv) {
   }
   WindowEvents events = QueryWindowEvents([](WindowControls& controls) {
     const auto start = std::chrono::steady_clock::now();
-    EventLog log(controls, kLog);
+    EventLog log(controls, kLogBox);
     for (int i = 0; i < lines; ++i) {
       log.AddLine("2024-05-01 16:30:" + std::to_string(10 + i % 50) + "  parcel scanned at hub " +
                   std::to_string(i) + "\r\n");
-      controls.SetSelectionStart(kLog, 1);
+      controls.SetSelectionStart(kLogBox, 1);
     }
-    const auto held = static_cast<long>(controls.GetText(kLog).size());
+    const auto held = static_cast<long>(controls.GetText(kLogBox).size());
     const long shown = WaitUntilShown(held);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::printf("%d lines: %.2f s%s\n", lines, took.count(),
@@ -78,7 +76,7 @@ int main(int argc, char** argv) {
   });
   events.created = [created = events.created](WindowHost& host) {
     created(host);
-    host.SetText(ControlId::编辑框3, "1");
+    host.SetText(kNumberBox, "1");
   };
   events.shown = [](WindowHost& host) { host.Click(); };
   RunWindow(argc > 0 ? 1 : 0, argv, events);

@@ -10,8 +10,11 @@ cmake_minimum_required(VERSION 3.25)
 # The window (platform/gui) serves the app alone, so it is placed just below
 # it: a layer under the app that wants window messages reaches them through
 # platform/messages, where the window installs its dispatcher.
+# "platform/" with its slash is the folder's own files only: the headers at
+# the root of platform/ that every facility may use (the handle owner, the
+# Windows headers).
 set(VANTREL_LAYERS
-  "text"
+  "text platform/"
   "platform/messages platform/codepage"
   "platform/com platform/net"
   "platform/components platform/winhttp platform/wininet"
@@ -26,7 +29,8 @@ if(NOT IS_DIRECTORY "${SOURCE_DIR}")
 endif()
 
 # The declared folder of `dir` (relative to src/) and its level, or -1. The
-# longest match wins; "app/*" stands for the folder app/<name> it matches.
+# longest match wins; "app/*" stands for the folder app/<name> it matches,
+# "platform/" for platform/ itself.
 function(layer_of dir out_folder out_level)
   set(best "")
   set(best_level -1)
@@ -35,7 +39,11 @@ function(layer_of dir out_folder out_level)
     string(REPLACE " " ";" folders "${line}")
     foreach(folder IN LISTS folders)
       set(match "")
-      if(folder MATCHES "^(.*)/\\*$")
+      if(folder MATCHES "^(.*)/$")
+        if(dir STREQUAL CMAKE_MATCH_1)
+          set(match "${dir}")
+        endif()
+      elseif(folder MATCHES "^(.*)/\\*$")
         if(dir MATCHES "^${CMAKE_MATCH_1}/[^/]+")
           set(match "${CMAKE_MATCH_0}")
         endif()
@@ -84,7 +92,7 @@ foreach(source IN LISTS sources)
       endif()
     elseif(line MATCHES "include[ \t]*<((Q[A-Za-z]*|curl/|unicode/|pcre2)[^>]*)>")
       set(library "${CMAKE_MATCH_1}")
-      if(NOT source MATCHES "^platform/" AND NOT source MATCHES "/main\\.cpp$")
+      if(NOT source MATCHES "^platform/" AND NOT source MATCHES "/main(_linux|_win)?\\.cpp$")
         list(APPEND violations
           "${source}: includes <${library}>, a system library outside platform/ and main()")
       endif()

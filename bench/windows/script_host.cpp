@@ -12,7 +12,8 @@
 #include "Timing.h"
 #include "platform/com/Com.h"
 #include "platform/com/ComObject.h"
-#include "platform/com/windows/SystemDispatch.h"
+#include "platform/com/SystemDispatch_win.h"
+#include "platform/components/Components.h"
 #include "platform/components/ScriptHost.h"
 #include "script/ScriptJson.h"
 #include "script/loader.h"
@@ -37,6 +38,7 @@ ComObject SystemControl() {
 }  // namespace
 
 int main() {
+  RegisterBuiltInComponents();
   CoInitialize(nullptr);
   if (!ScriptHost::Available() || SystemControl().IsEmpty()) {
     std::printf("## Script host on Windows\n\nNo script host or no system script control.\n");

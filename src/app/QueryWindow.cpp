@@ -7,13 +7,13 @@
 namespace vantrel {
 
 void OnWindowCreated(WindowHost& window) {
-  window.SetPicture(ControlId::图片框4, LogoBytes());
+  window.SetPicture(kLogoPicture, LogoBytes());
 }
 
 void OnQueryClicked(WindowHost& window, const QueryRoutine& query) {
-  window.SetText(ControlId::编辑框_日志1, TextValue());
-  window.SetText(ControlId::编辑框4, TextValue());
-  const TextValue number = window.GetText(ControlId::编辑框3);
+  window.SetText(kLogBox, TextValue());
+  window.SetText(kScratchBox, TextValue());
+  const TextValue number = window.GetText(kNumberBox);
   if (number.empty()) {
     window.MessageBox(EmptyNumberText(), EmptyNumberCaption(), MB_OK | MB_ICONINFORMATION);
     return;

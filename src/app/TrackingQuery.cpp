@@ -19,11 +19,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr ControlId kNumber = ControlId::编辑框3;
-constexpr ControlId kLog = ControlId::编辑框_日志1;
-constexpr ControlId kStatus = ControlId::透明标签14;
-constexpr ControlId kScratch = ControlId::编辑框4;
-
 const TextValue kCodeLeft = "[{\"comCode\":\"";
 const TextValue kCodeRight = "\",\"id\":\"\"";
 const TextValue kMessageLeft = "_jqjsp({\"status\":0,\"message\":\"";
@@ -51,16 +46,16 @@ void RunQuery(WindowControls& window, const ServiceHosts& hosts) {
   std::optional<RegexObject> timeMatcher(std::in_place);
   TextArray lines;
 
-  window.SetText(kLog, TextValue());
+  window.SetText(kLogBox, TextValue());
 
   const TextValue detectionUrl =
-      "http://" + hosts.detectionHost + "/autonumber/autoComNum?text=" + window.GetText(kNumber);
+      "http://" + hosts.detectionHost + "/autonumber/autoComNum?text=" + window.GetText(kNumberBox);
   const TextValue detectionAnswer = WinHttpFetch(detectionUrl);
   const TextValue code = TextBetween(detectionAnswer, kCodeLeft, kCodeRight);
 
   // An empty code is sent as it is: the path then begins with "//".
   const TextValue traceUrl =
-      "https://" + hosts.traceHost + "/" + code + "/" + window.GetText(kNumber) + kTraceQuery;
+      "https://" + hosts.traceHost + "/" + code + "/" + window.GetText(kNumberBox) + kTraceQuery;
   WinInetFetchParams traceParams;
   traceParams.method = 0;
   const ByteSet traceBody = WinInetFetch(traceUrl, traceParams);
@@ -69,37 +64,39 @@ void RunQuery(WindowControls& window, const ServiceHosts& hosts) {
   const TextValue traceText = BytesToText(ConvertCharset(traceBody, fromCharset, toCharset));
 
   const TextValue message = TextBetween(traceText, kMessageLeft, kValueRight);
-  window.AppendText(kLog, message);
-  json->Parse(traceText);
+  window.AppendText(kLogBox, message);
+  // The answer is loaded as a document too, and only for that: what the
+  // window shows is read from the text, so whether it loaded is not asked.
+  static_cast<void>(json->Parse(traceText));
   const TextValue company = TextBetween(traceText, kCompanyLeft, kValueRight);
-  window.SetText(kStatus, company);
+  window.SetText(kStatusLine, company);
 
-  window.AppendText(kScratch, traceText);
-  window.SetText(kScratch, ReplaceText(window.GetText(kScratch), kListEnd, kRecordEnd));
+  window.AppendText(kScratchBox, traceText);
+  window.SetText(kScratchBox, ReplaceText(window.GetText(kScratchBox), kListEnd, kRecordEnd));
 
   if (!message.empty()) {
-    window.SetText(kStatus, UnrecognisedNumberText());
+    window.SetText(kStatusLine, UnrecognisedNumberText());
   }
 
-  contextMatcher->Create(kContextPattern, window.GetText(kScratch));
-  timeMatcher->Create(kTimePattern, window.GetText(kScratch));
+  contextMatcher->Create(kContextPattern, window.GetText(kScratchBox));
+  timeMatcher->Create(kTimePattern, window.GetText(kScratchBox));
 
   const int eventCount = contextMatcher->MatchCount();
-  EventLog log(window, kLog);
+  EventLog log(window, kLogBox);
   for (int event = 1; event <= eventCount; ++event) {
     const TextValue time = timeMatcher->GetSubMatch(event, 1);
     const TextValue description = contextMatcher->GetSubMatch(event, 1);
     log.AddLine(time + kSeparator + description + kLineBreak);
     // Brings the top of the log back into view.
-    window.SetSelectionStart(kLog, 1);
+    window.SetSelectionStart(kLogBox, 1);
   }
 
-  lines = SplitText(window.GetText(kLog), kLineBreak);
+  lines = SplitText(window.GetText(kLogBox), kLineBreak);
   SortTextLines(lines, CollationKey, true);
-  window.SetText(kLog, JoinLines(lines, kLineBreak));
+  window.SetText(kLogBox, JoinLines(lines, kLineBreak));
 
-  if (window.GetText(kStatus).empty()) {
-    window.AppendText(kLog, NoTraceText());
+  if (window.GetText(kStatusLine).empty()) {
+    window.AppendText(kLogBox, NoTraceText());
   }
 
   json.reset();
@@ -115,8 +112,8 @@ void RunTrackingQuery(WindowControls& window, const ServiceHosts& hosts) {
   } catch (const std::exception&) {
     // A failed allocation on an answer too large: the query still ends, as
     // one that found no trace, and its large texts are gone by now.
-    window.SetText(kStatus, TextValue());
-    window.AppendText(kLog, NoTraceText());
+    window.SetText(kStatusLine, TextValue());
+    window.AppendText(kLogBox, NoTraceText());
   }
 }
 

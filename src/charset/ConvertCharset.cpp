@@ -195,7 +195,7 @@ ByteSet ConvertCharset(const ByteSet& data, TextValue& fromCharset, TextValue& t
     fromCharset = "UTF-8";
   if (toCharset.empty())
     toCharset = "GBK";
-  CoInitialize(nullptr);
+  const ComEntry com;
   std::size_t fromUnitBytes = 0;
   std::size_t toUnitBytes = 0;
   const Cut cut = CutOf(fromCharset, &fromUnitBytes);
@@ -204,7 +204,6 @@ ByteSet ConvertCharset(const ByteSet& data, TextValue& fromCharset, TextValue& t
   ByteSet result = pieces
                        ? ConvertInPieces(data, fromCharset, toCharset, cut, toUnitBytes, readFrom)
                        : ConvertWhole(data, fromCharset, toCharset, readFrom);
-  CoUninitialize();
   return result;
 }
 

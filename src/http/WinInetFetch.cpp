@@ -61,20 +61,6 @@ void CompleteHeaders(TextValue& headers, const TextValue& url, bool post,
   }
 }
 
-struct Handles {
-  HINTERNET internet = nullptr;
-  HINTERNET connection = nullptr;
-  HINTERNET request = nullptr;
-  ~Handles() {
-    if (request)
-      InternetCloseHandle(request);
-    if (connection)
-      InternetCloseHandle(connection);
-    if (internet)
-      InternetCloseHandle(internet);
-  }
-};
-
 }  // namespace
 
 TextValue HeaderValue(const TextValue& text) {
@@ -99,16 +85,16 @@ ByteSet WinInetFetch(const TextValue& url, const WinInetFetchParams& params) {
       params.responseHeaders ? *params.responseHeaders : localResponseHeaders;
   ByteSet& postBytes = params.postBytes ? *params.postBytes : localPostBytes;
 
-  Handles handles;
+  InternetHandle internet;
   const TextValue agent = UserAgent(headers);
   if (params.proxy.empty()) {
-    handles.internet = InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    internet.Reset(InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
   } else {
     const TextValue proxyList = secure ? params.proxy : "http=" + params.proxy;
-    handles.internet =
-        InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_PROXY, proxyList.c_str(), "", 0);
+    internet.Reset(
+        InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_PROXY, proxyList.c_str(), "", 0));
   }
-  if (!handles.internet)
+  if (!internet)
     return ByteSet();
 
   const TextValue host = UrlHost(url);
@@ -117,10 +103,10 @@ ByteSet WinInetFetch(const TextValue& url, const WinInetFetchParams& params) {
   const int port = UrlPort(url);
   if (port < 0 || port > 0xFFFF)
     return ByteSet();
-  handles.connection =
-      InternetConnectA(handles.internet, host.c_str(), static_cast<INTERNET_PORT>(port), nullptr,
-                       nullptr, INTERNET_SERVICE_HTTP, 0, 0);
-  if (!handles.connection)
+  InternetHandle connection(InternetConnectA(internet.Get(), host.c_str(),
+                                             static_cast<INTERNET_PORT>(port), nullptr, nullptr,
+                                             INTERNET_SERVICE_HTTP, 0, 0));
+  if (!connection)
     return ByteSet();
 
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NEED_FILE;
@@ -130,20 +116,19 @@ ByteSet WinInetFetch(const TextValue& url, const WinInetFetchParams& params) {
     flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
   flags |= secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
   const TextValue path = UrlPath(url);
-  handles.request = HttpOpenRequestA(handles.connection, verb, path.c_str(), "HTTP/1.1", nullptr,
-                                     nullptr, flags, 0);
-  if (!handles.request)
+  InternetHandle request(HttpOpenRequestA(connection.Get(), verb, path.c_str(), "HTTP/1.1", nullptr,
+                                          nullptr, flags, 0));
+  if (!request)
     return ByteSet();
 
   CompleteHeaders(headers, url, std::string_view(verb) == "POST", params.cookies);
   if (get) {
     char noBody[] = "";  // the empty text, not null; the platform takes a non-const pointer
-    HttpSendRequestA(handles.request, headers.c_str(), static_cast<DWORD>(headers.size()), noBody,
-                     0);
+    HttpSendRequestA(request.Get(), headers.c_str(), static_cast<DWORD>(headers.size()), noBody, 0);
   } else {
     if (postBytes.empty())
       postBytes = TextToBytes(params.postData);
-    HttpSendRequestA(handles.request, headers.c_str(), static_cast<DWORD>(headers.size()),
+    HttpSendRequestA(request.Get(), headers.c_str(), static_cast<DWORD>(headers.size()),
                      postBytes.data(), static_cast<DWORD>(postBytes.size()));
   }
 
@@ -151,7 +136,7 @@ ByteSet WinInetFetch(const TextValue& url, const WinInetFetchParams& params) {
   std::array<std::uint8_t, kReadSize> buffer;
   for (;;) {
     DWORD read = 0;
-    InternetReadFile(handles.request, buffer.data(), kReadSize, &read);
+    InternetReadFile(request.Get(), buffer.data(), kReadSize, &read);
     if (read == 0)
       break;
     MakeRoom(body, body.size() + read);
@@ -160,17 +145,14 @@ ByteSet WinInetFetch(const TextValue& url, const WinInetFetchParams& params) {
 
   TextValue headerBuffer(kResponseHeaderSize, ' ');
   DWORD headerLength = kResponseHeaderSize;
-  HttpQueryInfoA(handles.request, HTTP_QUERY_RAW_HEADERS_CRLF, headerBuffer.data(), &headerLength,
+  HttpQueryInfoA(request.Get(), HTTP_QUERY_RAW_HEADERS_CRLF, headerBuffer.data(), &headerLength,
                  nullptr);
   responseHeaders =
       BytesToText(reinterpret_cast<const std::uint8_t*>(headerBuffer.data()), headerBuffer.size());
 
-  InternetCloseHandle(handles.request);
-  handles.request = nullptr;
-  InternetCloseHandle(handles.connection);
-  handles.connection = nullptr;
-  InternetCloseHandle(handles.internet);
-  handles.internet = nullptr;
+  request.Reset();
+  connection.Reset();
+  internet.Reset();
 
   // WinINet's pieces lose blanks at their ends; WinHTTP's all spaces.
   returnedCookies = CollectSetCookies(responseHeaders, TrimBlanks);

@@ -8,21 +8,17 @@
 
 namespace vantrel {
 
-RegexObject::RegexObject() {
-  CoInitialize(nullptr);
-}
+RegexObject::RegexObject() = default;
 
 RegexObject::RegexObject(const RegexObject& other)
-    : regExp(other.regExp), matches(other.matches), subject(other.subject) {
-  CoInitialize(nullptr);
-}
+    : regExp(other.regExp), matches(other.matches), subject(other.subject) {}
 
 RegexObject::~RegexObject() {
+  // Everything the object holds goes before the thread leaves COM.
   ForgetMatch();
   regExp.Clear();
   matches.Clear();
   subject = Variant();
-  CoUninitialize();
 }
 
 RegexObject RegexObject::Clone() const {

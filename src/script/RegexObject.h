@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "platform/com/Com.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/Variant.h"
 #include "text/TextTypes.h"
@@ -62,6 +63,7 @@ class RegexObject {
   const ComObject& SubMatchesAt(int matchIndex) const;
   int PositionOf(const ComObject& match, const TextValue& text) const;
 
+  ComEntry comEntry_;  // first in, last out: the thread is in COM while the object lives
   ComObject regExp;
   ComObject matches;
   Variant subject;  // the searched text as UTF-16; empty before the first search

@@ -49,10 +49,9 @@ struct QueryOutcome {
 
 inline QueryOutcome RunOnMemoryWindow(const std::string& number, const ServiceHosts& hosts) {
   MemoryWindow window;
-  window.SetText(ControlId::编辑框3, Gbk(number));
+  window.SetText(kNumberBox, Gbk(number));
   RunTrackingQuery(window, hosts);
-  return {window.GetText(ControlId::透明标签14), window.GetText(ControlId::编辑框_日志1),
-          window.GetText(ControlId::编辑框4)};
+  return {window.GetText(kStatusLine), window.GetText(kLogBox), window.GetText(kScratchBox)};
 }
 
 // What the status line and the log show after each demo number (UTF-8).

@@ -16,8 +16,6 @@ using namespace vantrel;
 
 namespace {
 
-constexpr ControlId kLog = ControlId::编辑框_日志1;
-
 // A window whose user may type into the log between two operations.
 class TypingWindow : public MemoryWindow {
  public:
@@ -27,7 +25,7 @@ class TypingWindow : public MemoryWindow {
   }
   std::uint64_t UserEditCount(ControlId) override { return edits_; }
   void UserTypes(const TextValue& text) {
-    MemoryWindow::AppendText(kLog, text);
+    MemoryWindow::AppendText(kLogBox, text);
     ++edits_;
   }
   int reads = 0;
@@ -55,13 +53,32 @@ TextValue Rewritten(const TextValue& message, const std::vector<Step>& steps) {
   return log;
 }
 
+// A message in the log before the query, then the steps.
+struct LogCase {
+  const char* name;
+  TextValue message;
+  std::vector<Step> steps;
+};
+
+// Takes the steps and, after each, compares the log with the whole rewrite.
+void ExpectReadsAsRewritten(const LogCase& item) {
+  TypingWindow window;
+  window.AppendText(kLogBox, item.message);
+  EventLog log(window, kLogBox);
+  std::vector<Step> done;
+  for (const Step& step : item.steps) {
+    if (step.typed)
+      window.UserTypes(step.text);
+    else
+      log.AddLine(step.text);
+    done.push_back(step);
+    EXPECT_EQ(window.GetText(kLogBox), Rewritten(item.message, done))
+        << item.name << ", after step " << done.size();
+  }
+}
+
 TEST(EventLog, ReadsAsTheWholeRewriteWouldLeaveIt) {
-  struct Case {
-    const char* name;
-    TextValue message;
-    std::vector<Step> steps;
-  };
-  const Case cases[] = {
+  const LogCase cases[] = {
       {"plain lines", "", {{"a  one\r\n"}, {"b  two\r\n"}, {"c  three\r\n"}}},
       {"markup in later lines", "", {{"a  one\r\n"}, {"b  <i>two<\\/i>\r\n"}, {"c  x\r\n"}}},
       {"markup in the message", "msg<i>", {{"a\r\n"}, {"b\r\n"}}},
@@ -74,23 +91,12 @@ TEST(EventLog, ReadsAsTheWholeRewriteWouldLeaveIt) {
       {"user types after the last line", "", {{"a<i>\r\n"}, {"<i>", true}}},
       {"double-byte text", "\xB2\xE9", {{"\xD1\xAF<i>\r\n"}, {"\xB5\xA5\xBA\xC5\r\n"}}},
   };
-  for (const Case& item : cases) {
-    TypingWindow window;
-    window.AppendText(kLog, item.message);
-    EventLog log(window, kLog);
-    for (const Step& step : item.steps) {
-      if (step.typed)
-        window.UserTypes(step.text);
-      else
-        log.AddLine(step.text);
-    }
-    EXPECT_EQ(window.GetText(kLog), Rewritten(item.message, item.steps)) << item.name;
-  }
+  for (const LogCase& item : cases) ExpectReadsAsRewritten(item);
 }
 
 TEST(EventLog, LongLogWithoutMarkupIsNotReadBackForEveryLine) {
   TypingWindow window;
-  EventLog log(window, kLog);
+  EventLog log(window, kLogBox);
   std::vector<Step> steps;
   for (int i = 0; i < 2000; ++i) {
     steps.push_back({"2024-05-01 16:30:00  event " + std::to_string(i) + "\r\n"});
@@ -98,18 +104,13 @@ TEST(EventLog, LongLogWithoutMarkupIsNotReadBackForEveryLine) {
   }
   // The first line is read back to learn the log; later ones need not be.
   EXPECT_LE(window.reads, 2);
-  EXPECT_EQ(window.GetText(kLog), Rewritten("", steps));
+  EXPECT_EQ(window.GetText(kLogBox), Rewritten("", steps));
 }
 
 // Markup that only a later line completes, or that sits at the log's very
 // end, is where rewriting the end alone could go wrong.
 TEST(EventLog, EndRewriteReadsAsTheWholeRewriteForMarkupAcrossLines) {
-  struct Case {
-    const char* name;
-    TextValue message;
-    std::vector<Step> steps;
-  };
-  const Case cases[] = {
+  const LogCase cases[] = {
       {"opened in one line, closed in a later one",
        "",
        {{"a  <i>one\r\n"}, {"b  two<\\/i>\r\n"}, {"c  three\r\n"}}},
@@ -132,21 +133,7 @@ TEST(EventLog, EndRewriteReadsAsTheWholeRewriteForMarkupAcrossLines) {
        "m",
        {{"<i>a\r\n"}, {"<i>x", true}, {"b<\\/i>\r\n"}, {"<\\/i>", true}, {"c\r\n"}}},
   };
-  for (const Case& item : cases) {
-    TypingWindow window;
-    window.AppendText(kLog, item.message);
-    EventLog log(window, kLog);
-    std::vector<Step> done;
-    for (const Step& step : item.steps) {
-      if (step.typed)
-        window.UserTypes(step.text);
-      else
-        log.AddLine(step.text);
-      done.push_back(step);
-      EXPECT_EQ(window.GetText(kLog), Rewritten(item.message, done))
-          << item.name << ", after step " << done.size();
-    }
-  }
+  for (const LogCase& item : cases) ExpectReadsAsRewritten(item);
 }
 
 // Lines built from pieces of markup, double-byte characters and breaks, with
@@ -158,7 +145,7 @@ TEST(EventLog, EndRewriteReadsAsTheWholeRewriteForMixedPieces) {
   std::mt19937 random(16);
   for (int run = 0; run < 400; ++run) {
     TypingWindow window;
-    EventLog log(window, kLog);
+    EventLog log(window, kLogBox);
     std::vector<Step> done;
     for (int line = 0; line < 24; ++line) {
       Step step;
@@ -170,7 +157,7 @@ TEST(EventLog, EndRewriteReadsAsTheWholeRewriteForMixedPieces) {
       else
         log.AddLine(step.text);
       done.push_back(step);
-      ASSERT_EQ(window.GetText(kLog), Rewritten("", done)) << "run " << run << ", line " << line;
+      ASSERT_EQ(window.GetText(kLogBox), Rewritten("", done)) << "run " << run << ", line " << line;
     }
   }
 }
@@ -193,7 +180,7 @@ class MeasuredWindow : public MemoryWindow {
 
 TEST(EventLog, LinesWithMarkupRewriteOnlyTheLogsEnd) {
   MeasuredWindow window;
-  EventLog log(window, kLog);
+  EventLog log(window, kLogBox);
   std::vector<Step> steps;
   for (int i = 0; i < 2000; ++i) {
     // Markup in every line, one pair of it split over two lines.
@@ -205,7 +192,7 @@ TEST(EventLog, LinesWithMarkupRewriteOnlyTheLogsEnd) {
   // about two lines long.
   EXPECT_LT(window.read, 200u);
   EXPECT_LT(window.largestEnd, 200u);
-  const TextValue text = window.MemoryWindow::GetText(kLog);
+  const TextValue text = window.MemoryWindow::GetText(kLogBox);
   EXPECT_GT(text.size(), 50'000u);
   EXPECT_EQ(text, Rewritten("", steps));
 }

@@ -6,7 +6,7 @@
 
 #include "TrackFixture.h"
 #include "app/QueryWindow.h"
-#include "platform/gui/MainWindow.h"
+#include "platform/gui/qt/QtMainWindow.h"
 #include "support/PumpUntil.h"
 
 using namespace vantrel;
@@ -15,11 +15,11 @@ namespace {
 
 struct TrackedWindow {
   std::atomic<int> finished{0};
-  std::unique_ptr<MainWindow> window;
+  std::unique_ptr<QtMainWindow> window;
 
   explicit TrackedWindow(const ServiceHosts& hosts) {
     window =
-        std::make_unique<MainWindow>(QueryWindowEvents([this, hosts](WindowControls& controls) {
+        std::make_unique<QtMainWindow>(QueryWindowEvents([this, hosts](WindowControls& controls) {
           RunTrackingQuery(controls, hosts);
           ++finished;
         }));
@@ -27,7 +27,7 @@ struct TrackedWindow {
   }
 
   void Query(const std::string& number) {
-    window->SetText(ControlId::编辑框3, Gbk(number));
+    window->SetText(kNumberBox, Gbk(number));
     window->Click();
   }
 };
@@ -40,8 +40,8 @@ TEST(QueryWindow, EveryOutcomeOfTheDemoNumbers) {
     tracked.Query(row.number);
     ++queries;
     ASSERT_TRUE(PumpUntil([&] { return tracked.finished == queries; }, 30000));
-    EXPECT_EQ(tracked.window->GetText(ControlId::透明标签14), Gbk(row.status));
-    EXPECT_EQ(tracked.window->GetText(ControlId::编辑框_日志1), Gbk(row.log));
+    EXPECT_EQ(tracked.window->GetText(kStatusLine), Gbk(row.status));
+    EXPECT_EQ(tracked.window->GetText(kLogBox), Gbk(row.log));
   }
 }
 
@@ -56,9 +56,9 @@ TEST(QueryWindow, ASecondClickWhileASlowQueryRunsShowsOnlyTheSecondQuery) {
   // Both workers end; the slow one's late output must not reach the window.
   ASSERT_TRUE(PumpUntil([&] { return tracked.finished == 2; }, 30000));
   PumpFor(100);
-  EXPECT_EQ(tracked.window->GetText(ControlId::透明标签14), Gbk("海鹦物流"));
-  EXPECT_EQ(tracked.window->GetText(ControlId::编辑框_日志1), "");
-  EXPECT_EQ(tracked.window->GetText(ControlId::编辑框4).find("VT300001"), TextValue::npos);
+  EXPECT_EQ(tracked.window->GetText(kStatusLine), Gbk("海鹦物流"));
+  EXPECT_EQ(tracked.window->GetText(kLogBox), "");
+  EXPECT_EQ(tracked.window->GetText(kScratchBox).find("VT300001"), TextValue::npos);
 }
 
 }  // namespace

@@ -195,13 +195,13 @@ class RecordingWindow : public MemoryWindow {
  private:
   static std::string Name(ControlId id) {
     switch (id) {
-      case ControlId::编辑框3:
+      case kNumberBox:
         return "number";
-      case ControlId::编辑框_日志1:
+      case kLogBox:
         return "log";
-      case ControlId::透明标签14:
+      case kStatusLine:
         return "status";
-      case ControlId::编辑框4:
+      case kScratchBox:
         return "scratch";
       default:
         return "other";
@@ -235,7 +235,7 @@ TEST(TrackingQuery, ControlOperationsFollowTheStepsAndNoneIsSkipped) {
       hosts.detectionHost = "127.0.0.1:" + std::to_string(UnusedLoopbackPort());
     }
     RecordingWindow window;
-    window.MemoryWindow::SetText(ControlId::编辑框3, c.number);
+    window.MemoryWindow::SetText(kNumberBox, c.number);
     RunTrackingQuery(window, hosts);
 
     std::vector<std::string> expected = head;
@@ -285,7 +285,7 @@ namespace {
 class OutOfMemoryWindow : public MemoryWindow {
  public:
   void AppendText(ControlId id, const TextValue& text) override {
-    if (id == ControlId::编辑框4)
+    if (id == kScratchBox)
       throw std::bad_alloc();
     MemoryWindow::AppendText(id, text);
   }
@@ -293,11 +293,11 @@ class OutOfMemoryWindow : public MemoryWindow {
 
 TEST(TrackingQuery, AFailedAllocationEndsTheQueryAsOneWithoutATrace) {
   OutOfMemoryWindow window;
-  window.SetText(ControlId::编辑框3, "VT100001");
-  window.SetText(ControlId::透明标签14, "before");
+  window.SetText(kNumberBox, "VT100001");
+  window.SetText(kStatusLine, "before");
   RunTrackingQuery(window, DemoHosts(SharedDemo()));
-  EXPECT_EQ(window.GetText(ControlId::透明标签14), "");
-  EXPECT_TRUE(window.GetText(ControlId::编辑框_日志1).ends_with(Gbk("单号错误或暂时无物流信息")));
+  EXPECT_EQ(window.GetText(kStatusLine), "");
+  EXPECT_TRUE(window.GetText(kLogBox).ends_with(Gbk("单号错误或暂时无物流信息")));
   // The next query on a sound window is whole.
   EXPECT_EQ(RunOnMemoryWindow("VT100001", DemoHosts(SharedDemo())).status, Gbk("隼鸟快运"));
 }

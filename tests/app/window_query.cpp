@@ -25,6 +25,7 @@
 #include "app/TrackingQuery.h"
 #include "app/vantrel-track/TrackCommand.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/components/Components.h"
 #include "platform/components/ScriptHost.h"
 #include "platform/gui/Screenshot.h"
 
@@ -61,6 +62,7 @@ bool TakeScreenshotFlag(int argc, char** argv, std::vector<const char*>& rest, s
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterBuiltInComponents();
 #ifdef _WIN32
   // The JSON's line break stays LF, as on Linux.
   _setmode(_fileno(stdout), _O_BINARY);
@@ -104,7 +106,7 @@ int main(int argc, char** argv) {
   });
   events.created = [created = events.created](WindowHost& host) {
     created(host);
-    host.SetText(ControlId::编辑框3, GbkFromUtf8(options.numbers.front()));
+    host.SetText(kNumberBox, GbkFromUtf8(options.numbers.front()));
   };
   events.shown = [](WindowHost& host) {
     if (!screenshot.empty())

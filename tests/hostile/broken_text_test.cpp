@@ -85,37 +85,34 @@ TEST(BrokenText, BrokenGbkReadsAsStandInsAndKeepsTheRest) {
 }
 
 TEST(BrokenText, StreamDecodesAndEncodesBrokenTextWithStandIns) {
-  CoInitialize(nullptr);
-  {
-    ComObject stream;
-    ASSERT_TRUE(stream.Create("Adodb.Stream"));
-    stream.Put("Type", Variant(1));
-    stream.CallNone("Open");
-    stream.CallNone("Write", {Variant(Bytes("a\xFF\xC3"
-                                            "b"))});
-    stream.Put("Position", Variant(0));
-    stream.Put("Type", Variant(2));
-    stream.Put("Charset", Variant::FromText("utf-8"));
-    std::u16string text = stream.Call("ReadText").ToWide();
-    ASSERT_GE(text.size(), 3u);
-    EXPECT_EQ(text.front(), u'a');
-    EXPECT_EQ(text.back(), u'b');
-    stream.CallNone("Close");
+  const ComEntry com;
+  ComObject stream;
+  ASSERT_TRUE(stream.Create("Adodb.Stream"));
+  stream.Put("Type", Variant(1));
+  stream.CallNone("Open");
+  stream.CallNone("Write", {Variant(Bytes("a\xFF\xC3"
+                                          "b"))});
+  stream.Put("Position", Variant(0));
+  stream.Put("Type", Variant(2));
+  stream.Put("Charset", Variant::FromText("utf-8"));
+  std::u16string text = stream.Call("ReadText").ToWide();
+  ASSERT_GE(text.size(), 3u);
+  EXPECT_EQ(text.front(), u'a');
+  EXPECT_EQ(text.back(), u'b');
+  stream.CallNone("Close");
 
-    // A lone surrogate written as UTF-8 never comes out as an encoded surrogate.
-    stream.CallNone("Open");
-    stream.Put("Charset", Variant::FromText("utf-8"));
-    stream.CallNone("WriteText", {Variant(std::u16string(u"a\xD800"
-                                                         u"b"))});
-    stream.Put("Position", Variant(0));
-    stream.Put("Type", Variant(1));
-    std::string bytes = Text(stream.Call("Read").Bytes());
-    EXPECT_EQ(bytes.find("\xED\xA0\x80"), std::string::npos);
-    ASSERT_GE(bytes.size(), 2u);
-    EXPECT_EQ(bytes.back(), 'b');
-    stream.CallNone("Close");
-  }
-  CoUninitialize();
+  // A lone surrogate written as UTF-8 never comes out as an encoded surrogate.
+  stream.CallNone("Open");
+  stream.Put("Charset", Variant::FromText("utf-8"));
+  stream.CallNone("WriteText", {Variant(std::u16string(u"a\xD800"
+                                                       u"b"))});
+  stream.Put("Position", Variant(0));
+  stream.Put("Type", Variant(1));
+  std::string bytes = Text(stream.Call("Read").Bytes());
+  EXPECT_EQ(bytes.find("\xED\xA0\x80"), std::string::npos);
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.back(), 'b');
+  stream.CallNone("Close");
 }
 
 TEST(BrokenText, RegexSubjectsWithBrokenTextStillSearch) {
@@ -126,17 +123,14 @@ TEST(BrokenText, RegexSubjectsWithBrokenTextStillSearch) {
     EXPECT_EQ(regex.GetSubMatch(1, 1), "x") << subject;
   }
   // A lone surrogate handed to the component directly.
-  CoInitialize(nullptr);
-  {
-    ComObject regExp;
-    ASSERT_TRUE(regExp.Create("VBScript.RegExp"));
-    regExp.Put("Global", Variant(true));
-    regExp.Put("Pattern", Variant(std::u16string(u"b")));
-    ComObject matches = regExp.CallObject("Execute", {Variant(std::u16string(u"a\xD800"
-                                                                             u"b"))});
-    EXPECT_LE(matches.CallNumber("Count"), 1);
-  }
-  CoUninitialize();
+  const ComEntry com;
+  ComObject regExp;
+  ASSERT_TRUE(regExp.Create("VBScript.RegExp"));
+  regExp.Put("Global", Variant(true));
+  regExp.Put("Pattern", Variant(std::u16string(u"b")));
+  ComObject matches = regExp.CallObject("Execute", {Variant(std::u16string(u"a\xD800"
+                                                                           u"b"))});
+  EXPECT_LE(matches.CallNumber("Count"), 1);
 }
 
 }  // namespace

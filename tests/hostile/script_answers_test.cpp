@@ -107,7 +107,7 @@ TEST(HostileScript, QueryOnAHostileAnswerEndsWithNoCompany) {
   for (const HostileScript& script : QueryAnswers()) {
     trace.SetReply({.body = script.answer});
     MemoryWindow window;
-    window.SetText(ControlId::编辑框3, "VT1");
+    window.SetText(kNumberBox, "VT1");
     std::int64_t base = StartMemoryWatch();
     Stopwatch watch;
     RunTrackingQuery(window, hosts);
@@ -117,25 +117,25 @@ TEST(HostileScript, QueryOnAHostileAnswerEndsWithNoCompany) {
                                     32 * static_cast<std::int64_t>(script.answer.size()) +
                                     512 * kMiB)
         << script.name;
-    EXPECT_EQ(window.GetText(ControlId::透明标签14), "") << script.name;
+    EXPECT_EQ(window.GetText(kStatusLine), "") << script.name;
     // One line per record that ends as the context pattern wants it, then the
     // text for a missing company.
-    const TextValue log = window.GetText(ControlId::编辑框_日志1);
+    const TextValue log = window.GetText(kLogBox);
     const TextValue noTrace = Gbk("单号错误或暂时无物流信息");
     EXPECT_TRUE(log.ends_with(noTrace)) << script.name;
     EXPECT_EQ(CountOf(log, "\r\n"), CountOf(script.answer, "\"},")) << script.name;
     // The scratch box keeps the answer as it came: it was data, not a command.
-    EXPECT_EQ(window.GetText(ControlId::编辑框4).size(), script.answer.size()) << script.name;
+    EXPECT_EQ(window.GetText(kScratchBox).size(), script.answer.size()) << script.name;
   }
   // The same process runs an ordinary query afterwards.
   trace.SetReply({.body = "_jqjsp({\"status\":0,\"message\":\"\",\"expTextName\":\"Kestrel\","
                           "\"data\":[{\"time\":\"2024-05-01 16:30:00\",\"context\":\"in\"}],"
                           "\"x\":1})"});
   MemoryWindow window;
-  window.SetText(ControlId::编辑框3, "VT1");
+  window.SetText(kNumberBox, "VT1");
   RunTrackingQuery(window, hosts);
-  EXPECT_EQ(window.GetText(ControlId::透明标签14), "Kestrel");
-  EXPECT_EQ(window.GetText(ControlId::编辑框_日志1), "2024-05-01 16:30:00  in\r\n");
+  EXPECT_EQ(window.GetText(kStatusLine), "Kestrel");
+  EXPECT_EQ(window.GetText(kLogBox), "2024-05-01 16:30:00  in\r\n");
 }
 
 }  // namespace

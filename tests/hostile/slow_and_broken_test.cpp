@@ -7,7 +7,7 @@
 #include <string>
 
 #include "hostile/Hostile.h"
-#include "platform/net/HttpTransfer.h"
+#include "platform/net/HttpTransfer_linux.h"
 #include "support/TestServer.h"
 
 using namespace vantrel;

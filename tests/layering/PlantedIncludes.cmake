@@ -6,10 +6,10 @@ cmake_minimum_required(VERSION 3.25)
 # file | planted line | what the check must say
 set(cases
   "text/TextOps.cpp|#include \"platform/codepage/Collation.h\"|text/TextOps.cpp: includes platform/codepage/Collation.h, upward"
-  "platform/com/Com.cpp|#include \"platform/components/Components.h\"|upward (platform/com -> platform/components)"
+  "platform/com/Com_linux.cpp|#include \"platform/components/Components.h\"|upward (platform/com -> platform/components)"
   "http/WinHttpFetch.cpp|#include \"platform/gui/WindowHost.h\"|upward (http -> platform/gui)"
   "script/RegexObject.cpp|#include \"charset/ConvertCharset.h\"|sideways (script -> charset)"
-  "platform/winhttp/WinHttp.cpp|#include \"platform/wininet/WinInet.h\"|sideways (platform/winhttp -> platform/wininet)"
+  "platform/winhttp/WinHttp_linux.cpp|#include \"platform/wininet/WinInet.h\"|sideways (platform/winhttp -> platform/wininet)"
   "http/Url.cpp|#include <QString>|http/Url.cpp: includes <QString>"
   "app/TrackingQuery.cpp|#include <curl/curl.h>|app/TrackingQuery.cpp: includes <curl/curl.h>")
 

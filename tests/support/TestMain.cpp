@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/components/Components.h"
+
 int main(int argc, char** argv) {
+  vantrel::RegisterBuiltInComponents();
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }

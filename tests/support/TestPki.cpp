@@ -13,7 +13,7 @@
 #include <mutex>
 #include <random>
 
-#include "platform/net/HttpTransfer.h"
+#include "platform/net/HttpTransfer_linux.h"
 
 namespace vantrel {
 

@@ -12,38 +12,42 @@
 // Proxy-Connection lines, then relays bytes both ways until one side closes:
 // later requests on that client connection go to the same server. A target
 // other than 127.0.0.1 or localhost gets 502.
+//
+// On Linux the proxy runs in the test's own process (TestProxy_linux.cpp);
+// the Windows test programs drive one of the test peer, like TestServer
+// (windows/RemoteServers.cpp).
 #pragma once
 
-#include <optional>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "support/TestServer.h"
+#include "support/RecordedRequest.h"
 
 namespace vantrel {
 
 class TestProxy {
  public:
   TestProxy();
-  ~TestProxy() = default;
+  ~TestProxy();
+  TestProxy(const TestProxy&) = delete;
+  TestProxy& operator=(const TestProxy&) = delete;
 
-  int Port() const { return server_.Port(); }
+  int Port() const;
   // "127.0.0.1:PORT", the form the HTTP stand-ins take.
   std::string Address() const;
   // From now on, requests without these Basic credentials get 407.
   void RequireCredentials(std::string user, std::string password);
 
-  std::vector<RecordedRequest> Requests() const { return server_.Requests(); }
-  RecordedRequest LastRequest() const { return server_.LastRequest(); }
-  std::size_t RequestCount() const { return server_.RequestCount(); }
-  void Stop() { server_.Stop(); }
+  std::vector<RecordedRequest> Requests() const;
+  RecordedRequest LastRequest() const;
+  std::size_t RequestCount() const;
+  void Stop();
 
  private:
-  void Relay(const RecordedRequest& request, ServerConnection& client);
-
-  std::mutex mutex_;
-  std::optional<std::string> expectedAuthorization_;
-  TestServer server_;  // last: its threads call Relay, which reads the members above
+  struct State;  // each system's own
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace vantrel

@@ -13,35 +13,40 @@
 // stays idle for 30 s. The destructor stops everything: stalled answers and
 // endless bodies end then, so no test hangs on its server. For HTTPS, call
 // TrustTestCa() (TestPki.h) first unless the test wants an untrusted server.
+//
+// On Linux the server runs in the test's own process (TestServer_linux.cpp).
+// The Windows test programs drive one of the test peer, which runs natively
+// on the build machine and is reached over loopback (windows/RemoteServers.cpp,
+// PeerProtocol.h); its handlers would run in another process, so only fixed
+// replies are offered there, and its HTTPS servers are named localhost: the
+// platform's certificate name check under Wine takes no IP address.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
+#include <cstddef>
 #include <functional>
-#include <list>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "support/RecordedRequest.h"
 #include "support/Reply.h"
-#include "support/ServerConnection.h"
 #include "support/TestPki.h"
+#ifndef _WIN32
+#include "support/ServerConnection.h"
+#endif
 
 namespace vantrel {
 
 enum class Loopback { V4, V6 };  // 127.0.0.1 or ::1
 
+#ifndef _WIN32
 using ReplyHandler = std::function<Reply(const RecordedRequest&)>;
 // Full control of the bytes: the handler writes the answer itself. The
 // connection is closed when it returns (unless it reset or closed it already).
 using RawHandler = std::function<void(const RecordedRequest&, ServerConnection&)>;
+#endif
 
 class TestServer {
  public:
@@ -53,19 +58,22 @@ class TestServer {
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;
 
-  int Port() const { return port_; }
-  // "http://127.0.0.1:PORT", "https://127.0.0.1:PORT", or with "[::1]".
+  int Port() const;
+  // "http://127.0.0.1:PORT", "https://127.0.0.1:PORT" ("https://localhost:PORT"
+  // on Windows), or with "[::1]".
   std::string BaseUrl() const;
   // BaseUrl() followed by pathAndQuery (which should start with "/").
   std::string Url(std::string_view pathAndQuery) const;
 
-  // The answer to every request (default: 200 OK with the body "ok").
+  // The answer to every later request (default: 200 OK with the body "ok").
   void SetReply(Reply reply);
   // The answer to requests for `target` alone (path and query as sent),
   // before any other.
   void SetReplyFor(std::string target, Reply reply);
+#ifndef _WIN32
   void SetHandler(ReplyHandler handler);
   void SetRawHandler(RawHandler handler);
+#endif
 
   std::vector<RecordedRequest> Requests() const;
   // The latest request; an empty record when none arrived.
@@ -74,41 +82,17 @@ class TestServer {
   // Waits until at least count requests were recorded; false after timeoutMs.
   bool WaitForRequests(std::size_t count, int timeoutMs) const;
   // Connections accepted so far (TLS handshakes that failed included).
-  int ConnectionCount() const { return connections_.load(); }
+  int ConnectionCount() const;
 
   // Stops accepting, ends every connection and joins the threads.
   void Stop();
 
  private:
-  void AcceptLoop();
-  void Serve(int fd);
-  void Answer(const RecordedRequest& request, const Reply& reply, ServerConnection& connection,
-              bool& keepOpen);
-
-  Loopback address_;
-  int listenFd_ = -1;
-  int port_ = 0;
-  SSL_CTX* tls_ = nullptr;
-  std::atomic<bool> stopping_ = false;
-  std::atomic<int> connections_ = 0;
-  std::thread acceptThread_;
-
-  mutable std::mutex mutex_;
-  mutable std::condition_variable recorded_;
-  std::vector<RecordedRequest> requests_;
-  // Shared, not copied per request: a fixed reply may hold a body of many MB.
-  std::shared_ptr<const ReplyHandler> handler_;
-  std::shared_ptr<const Reply> fixedReply_;
-  std::map<std::string, std::shared_ptr<const Reply>> targetReplies_;
-  std::shared_ptr<const RawHandler> rawHandler_;
-  std::set<ServerConnection*> live_;
-  struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-  };
-  std::list<Worker> workers_;
+  struct State;  // each system's own
+  std::unique_ptr<State> state_;
 };
 
+#ifndef _WIN32
 // A loopback port where the system takes every connection into its backlog
 // and nobody ever reads or answers: a TLS client's hello waits there forever.
 class SilentListener {
@@ -124,9 +108,11 @@ class SilentListener {
   int port_ = 0;
 };
 
+#endif
+
 // A loopback port on which nothing listens (for refused connections).
 int UnusedLoopbackPort();
-// False on a machine without IPv6 loopback.
+// False on a machine (on Windows: the peer's) without IPv6 loopback.
 bool CanBindIpv6Loopback();
 
 }  // namespace vantrel

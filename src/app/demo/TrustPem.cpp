@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/net/HttpTransfer.h"
+#include "platform/net/HttpTransfer_linux.h"
 
 namespace vantrel {
 

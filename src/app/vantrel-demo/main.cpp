@@ -15,6 +15,7 @@
 #include "app/demo/DemoService.h"
 #include "app/demo/TrustPem.h"
 #include "platform/codepage/CodePage.h"
+#include "platform/components/Components.h"
 #include "platform/gui/Screenshot.h"
 
 namespace vantrel {
@@ -31,6 +32,7 @@ std::string Environment(const char* name) {
 using namespace vantrel;
 
 int main(int argc, char** argv) {
+  RegisterBuiltInComponents();
   // Lives until the process ends: the window never returns.
   static DemoService demo;
   if (!demo.Start() || !TrustPemText(demo.CaPem())) {
@@ -62,7 +64,7 @@ int main(int argc, char** argv) {
   });
   events.created = [created = events.created](WindowHost& host) {
     created(host);
-    host.SetText(ControlId::编辑框3, GbkFromUtf8(typed));
+    host.SetText(kNumberBox, GbkFromUtf8(typed));
   };
   // Once shown: the worker's control operations wait for the message loop.
   events.shown = [takeScreenshot](WindowHost& host) {

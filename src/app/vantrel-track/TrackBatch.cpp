@@ -14,7 +14,7 @@ namespace vantrel {
 
 TrackResult RunTrackQuery(const std::string& numberUtf8, const ServiceHosts& hosts) {
   MemoryWindow window;
-  window.SetText(ControlId::编辑框3, GbkFromUtf8(numberUtf8));
+  window.SetText(kNumberBox, GbkFromUtf8(numberUtf8));
   RunTrackingQuery(window, hosts);
   return ReadTrackResult(window);
 }

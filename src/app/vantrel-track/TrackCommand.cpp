@@ -255,8 +255,8 @@ int SetUpTrackServices(const TrackOptions& options, ServiceHosts& hosts, std::os
 }
 
 TrackResult ReadTrackResult(WindowControls& window) {
-  return {window.GetText(ControlId::编辑框3), window.GetText(ControlId::透明标签14),
-          window.GetText(ControlId::编辑框_日志1), window.GetText(ControlId::编辑框4)};
+  return {window.GetText(kNumberBox), window.GetText(kStatusLine), window.GetText(kLogBox),
+          window.GetText(kScratchBox)};
 }
 
 namespace {

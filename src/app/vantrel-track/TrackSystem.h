@@ -2,9 +2,9 @@
 // demo service, extra trusted certificates (--demo, --ca-file), and keeping
 // connections between the queries of a list.
 //
-// Linux offers all three (TrackSystem.cpp: the demo service in the process,
+// Linux offers all three (TrackSystem_linux.cpp: the demo service in the process,
 // the transport's extra trust list, its connections kept per thread). The
-// Windows build offers none (windows/TrackSystem.cpp): its HTTP APIs trust
+// Windows build offers none (TrackSystem_win.cpp): its HTTP APIs trust
 // the user's and the machine's certificate stores, and a query is no reason
 // to change those. There a private CA is trusted by adding it to the user's
 // Root store (certutil -user -addstore Root FILE); verification is never

@@ -2,6 +2,7 @@
 // environment of its own; only the program name reaches Qt.
 #include "app/QueryWindow.h"
 #include "app/TrackingQuery.h"
+#include "platform/components/Components.h"
 
 namespace vantrel {
 namespace {
@@ -17,5 +18,6 @@ void TrackingQuery(WindowControls& controls) {
 using namespace vantrel;
 
 int main(int argc, char** argv) {
+  RegisterBuiltInComponents();
   return RunQueryWindow(argc, argv, TrackingQuery);
 }

@@ -14,7 +14,7 @@
 #include "text/TextTypes.h"
 
 #ifdef _WIN32
-#include "platform/codepage/WindowsHeaders.h"
+#include "platform/WindowsHeaders.h"
 #else
 // Sign of the comparison of two NUL-terminated GBK texts.
 int lstrcmpA(const char* lpString1, const char* lpString2);

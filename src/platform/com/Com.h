@@ -13,7 +13,7 @@
 #include "platform/com/Dispatch.h"
 
 #ifdef _WIN32
-#include "platform/codepage/WindowsHeaders.h"
+#include "platform/WindowsHeaders.h"
 // After windows.h, which it needs.
 #include <objbase.h>
 #else
@@ -30,6 +30,22 @@ namespace vantrel {
 
 // The calling thread's nesting count.
 int ComNestingCount();
+
+// One entry of the calling thread into COM, left when its owner goes. An
+// entry the system refused (the thread is in another apartment) is not left.
+class ComEntry {
+ public:
+  ComEntry() noexcept : entered_(CoInitialize(nullptr) >= 0) {}
+  ComEntry(const ComEntry&) = delete;
+  ComEntry& operator=(const ComEntry&) = delete;
+  ~ComEntry() {
+    if (entered_)
+      CoUninitialize();
+  }
+
+ private:
+  bool entered_;
+};
 
 using ComponentFactory = std::function<std::shared_ptr<Dispatch>()>;
 // Registers (or replaces) a component; ProgIDs compare without case. A

@@ -4,14 +4,10 @@
 
 namespace vantrel {
 
-// Nothing calls this unit by name: the components' CMake target asks the
-// linker for this symbol, so the registration is in every program that links
-// them, and the COM runtime below needs to know none of them.
-extern "C" const bool vantrel_builtin_components_registered = [] {
+void RegisterBuiltInComponents() {
   RegisterComponent(u"Adodb.Stream", CreateAdodbStream);
   RegisterComponent(u"VBScript.RegExp", CreateVbsRegExp);
   RegisterComponent(u"MSScriptControl.ScriptControl", CreateScriptControl);
-  return true;
-}();
+}
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
-// The automation components this program ships. Each registers itself by
-// ProgID with the COM runtime when the program starts; the build keeps the
-// registration in every program that links the components.
+// The automation components this program ships, and their registration with
+// the COM runtime by ProgID. A program calls RegisterBuiltInComponents once,
+// at the top of main(): until then none of these ProgIDs can be created (on
+// Windows the system's own component of that name would be made instead).
 #pragma once
 
 #include <memory>
@@ -8,6 +9,9 @@
 #include "platform/com/Dispatch.h"
 
 namespace vantrel {
+
+// Registers the three components below; calling it again changes nothing.
+void RegisterBuiltInComponents();
 
 // "Adodb.Stream": a byte stream with a text view in a charset.
 std::shared_ptr<Dispatch> CreateAdodbStream();

@@ -71,7 +71,7 @@ inline constexpr std::uint32_t kMaxScriptFrameBytes = 1u << 30;
 inline constexpr std::size_t kScriptFrameChunkBytes = std::size_t{1} << 20;
 
 // One end of the host's connection: a socket on POSIX systems, a pipe
-// handle on Windows (each system has its own ScriptHostFrames_*.cpp).
+// handle on Windows (each system has its own ScriptChannel_*.cpp).
 #ifdef _WIN32
 using ScriptChannel = void*;
 inline constexpr ScriptChannel kNoScriptChannel = nullptr;

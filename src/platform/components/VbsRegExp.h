@@ -1,6 +1,6 @@
 // "VBScript.RegExp" on PCRE2 (16-bit code units, UTF mode, JIT). On Windows
 // it is the system's component, searching in a script host under the host's
-// budget instead of these limits (windows/HostedRegExp.cpp).
+// budget instead of these limits (VbsRegExp_win.cpp).
 //
 // Members: IgnoreCase, Multiline, Global, Pattern (read and write); Execute,
 // Replace, Test. Execute gives a match collection (Count, Item) of matches

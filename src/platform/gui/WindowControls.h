@@ -24,6 +24,18 @@ enum class ControlId {
   编辑框4,
 };
 
+// The controls by their part in the window. The form's own names above
+// belong to the control table (ControlTable.cpp); all other code says these.
+inline constexpr ControlId kContactLabel = ControlId::透明标签1;
+inline constexpr ControlId kLogoPicture = ControlId::图片框4;
+inline constexpr ControlId kNumberCaption = ControlId::透明标签12;
+inline constexpr ControlId kCompanyCaption = ControlId::透明标签13;
+inline constexpr ControlId kStatusLine = ControlId::透明标签14;
+inline constexpr ControlId kNumberBox = ControlId::编辑框3;
+inline constexpr ControlId kQueryButton = ControlId::按钮_查询1;
+inline constexpr ControlId kLogBox = ControlId::编辑框_日志1;
+inline constexpr ControlId kScratchBox = ControlId::编辑框4;
+
 class WindowControls {
  public:
   virtual ~WindowControls() = default;

@@ -10,13 +10,17 @@
 
 #include "platform/gui/WindowControls.h"
 #include "text/TextTypes.h"
+#ifdef _WIN32
+#include "platform/WindowsHeaders.h"
+#endif
 
 namespace vantrel {
 
 using WorkerRoutine = std::function<void(WindowControls&)>;
 
+#ifndef _WIN32
 // Message box styles (buttons in the low four bits, the icon above them) and
-// the answers, as the platform numbers them.
+// the answers, as Windows numbers them; there <windows.h> gives them.
 inline constexpr int MB_OK = 0x00;
 inline constexpr int MB_OKCANCEL = 0x01;
 inline constexpr int MB_YESNO = 0x04;
@@ -28,6 +32,7 @@ inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
+#endif
 
 class WindowHost : public WindowControls {
  public:

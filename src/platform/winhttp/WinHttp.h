@@ -39,7 +39,7 @@
 
 #ifdef _WIN32
 
-#include "platform/codepage/WindowsHeaders.h"
+#include "platform/WindowsHeaders.h"
 
 #include <winhttp.h>
 

@@ -37,9 +37,11 @@
 
 #include <cstdint>
 
+#include "platform/UniqueAny.h"
+
 #ifdef _WIN32
 
-#include "platform/codepage/WindowsHeaders.h"
+#include "platform/WindowsHeaders.h"
 
 #include <wininet.h>
 
@@ -117,6 +119,9 @@ BOOL InternetCloseHandle(HINTERNET handle);
 #endif  // _WIN32
 
 namespace vantrel {
+
+// A WinINet handle, closed with InternetCloseHandle when its owner goes.
+using InternetHandle = UniqueAny<HINTERNET, InternetCloseHandle>;
 
 // Not a platform operation: the default time-outs of handles opened later
 // (milliseconds; 0 restores the defaults, connect 60 s and receive 30 s). For

@@ -138,10 +138,9 @@ class HostileQuery : public testing::Test {
 
 Outcome QueryInProcess(const ServiceHosts& hosts) {
   MemoryWindow window;
-  window.SetText(ControlId::编辑框3, "VT1");
+  window.SetText(kNumberBox, "VT1");
   RunTrackingQuery(window, hosts);
-  return {Utf8FromGbk(window.GetText(ControlId::透明标签14)),
-          Utf8FromGbk(window.GetText(ControlId::编辑框_日志1))};
+  return {Utf8FromGbk(window.GetText(kStatusLine)), Utf8FromGbk(window.GetText(kLogBox))};
 }
 
 TEST_F(HostileQuery, InProcessAQueryEndsWithNoTraceAndTheNextQueryWorks) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "http/winhttp/FetchFixture.h"
-#include "platform/winhttp/WinHttpProbe.h"
+#include "platform/winhttp/WinHttpProbe_linux.h"
 
 namespace vantrel {
 

@@ -5,7 +5,7 @@
 
 #include "http/WinHttpFetch.h"
 #include "platform/codepage/CodePage.h"
-#include "platform/winhttp/WinHttpProbe.h"
+#include "platform/winhttp/WinHttpProbe_linux.h"
 
 using namespace vantrel;
 

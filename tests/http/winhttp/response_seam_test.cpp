@@ -8,7 +8,7 @@
 #include "http/WinHttpFetch.h"
 #include "http/winhttp/SeamFixture.h"
 #include "platform/codepage/CodePage.h"
-#include "platform/gui/MainWindow.h"
+#include "platform/gui/qt/QtMainWindow.h"
 #include "support/TestServer.h"
 
 using namespace vantrel;
@@ -111,7 +111,7 @@ TEST_F(WinHttpSeamTest, NoResponse) {
 // The window's events: the call reaches them through the dispatcher the
 // window installs.
 TEST_F(WinHttpSeamTest, GuiEventsRunDuringTheCall) {
-  MainWindow window({});
+  QtMainWindow window({});
   TestServer server;
   server.SetReply({.headers = {"X-A: 1", "X-B: 2"}});
   bool ran = false;

@@ -1,7 +1,7 @@
 // The GBK tables against ICU itself, configured as the program configures
 // it: every byte, every two-byte sequence, every UTF-16 unit and every
 // supplementary character, alone and in context.
-#include "platform/codepage/GbkTable.h"
+#include "platform/codepage/GbkTable_linux.h"
 
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/codepage/CodePage.h"
-#include "platform/codepage/IcuSubstitute.h"
+#include "platform/codepage/IcuSubstitute_linux.h"
 
 using namespace vantrel;
 

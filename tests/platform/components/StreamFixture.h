@@ -13,14 +13,7 @@ namespace vantrel {
 
 class StreamTest : public testing::Test {
  protected:
-  void SetUp() override {
-    CoInitialize(nullptr);
-    ASSERT_TRUE(stream.Create("Adodb.Stream"));
-  }
-  void TearDown() override {
-    stream.Clear();
-    CoUninitialize();
-  }
+  void SetUp() override { ASSERT_TRUE(stream.Create("Adodb.Stream")); }
 
   // The bytes a text becomes in `charset`.
   ByteSet Encode(const char* charset, const std::u16string& text) {
@@ -49,6 +42,7 @@ class StreamTest : public testing::Test {
     return text;
   }
 
+  ComEntry com;  // outlives the stream
   ComObject stream;
 };
 

@@ -15,14 +15,7 @@ namespace {
 
 class RegExpTest : public testing::Test {
  protected:
-  void SetUp() override {
-    CoInitialize(nullptr);
-    ASSERT_TRUE(regExp.Create("VBScript.RegExp"));
-  }
-  void TearDown() override {
-    regExp.Clear();
-    CoUninitialize();
-  }
+  void SetUp() override { ASSERT_TRUE(regExp.Create("VBScript.RegExp")); }
 
   void Set(const std::u16string& pattern, bool global = true, bool ignoreCase = false,
            bool multiline = false) {
@@ -45,6 +38,7 @@ class RegExpTest : public testing::Test {
     return found;
   }
 
+  ComEntry com;  // outlives the component
   ComObject regExp;
 };
 

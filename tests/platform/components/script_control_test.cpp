@@ -17,13 +17,8 @@ namespace {
 class ScriptControlTest : public testing::Test {
  protected:
   void SetUp() override {
-    CoInitialize(nullptr);
     ASSERT_TRUE(engine.Create("MSScriptControl.ScriptControl"));
     ASSERT_TRUE(engine.Put("Language", Variant::FromText("JavaScript")));
-  }
-  void TearDown() override {
-    engine.Clear();
-    CoUninitialize();
   }
 
   Variant Eval(const TextValue& text) { return engine.Call("Eval", {Variant::FromText(text)}); }
@@ -34,6 +29,7 @@ class ScriptControlTest : public testing::Test {
     return engine.Get()->Invoke(u"AddCode", DispatchKind::Call, std::span(&code, 1), ignored);
   }
 
+  ComEntry com;  // outlives the engine
   ComObject engine;
 };
 
@@ -139,15 +135,12 @@ TEST_F(ScriptControlTest, MemoryCapInterruptsAnAllocationLongBeforeALongBudget) 
 TEST(ScriptControl, EngineWorksOnAThreadOfItsOwn) {
   TextValue answer;
   std::thread worker([&answer] {
-    CoInitialize(nullptr);
-    {
-      ComObject engine;
-      if (engine.Create("MSScriptControl.ScriptControl") &&
-          engine.Put("Language", Variant::FromText("JavaScript"))) {
-        answer = engine.CallText("Eval", {Variant::FromText("[1,2].length")});
-      }
+    const ComEntry com;
+    ComObject engine;
+    if (engine.Create("MSScriptControl.ScriptControl") &&
+        engine.Put("Language", Variant::FromText("JavaScript"))) {
+      answer = engine.CallText("Eval", {Variant::FromText("[1,2].length")});
     }
-    CoUninitialize();
   });
   worker.join();
   EXPECT_EQ(answer, "2");

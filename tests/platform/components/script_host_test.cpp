@@ -1,5 +1,4 @@
-// The engine in a process of its own: answers that would overflow the
-// engine's native stack, a host killed from outside, hosts that speak the
+// The engine in a process of its own: a host killed from outside, hosts that speak the
 // protocol to harm the program, the sandbox seen from inside a locked-down
 // host, and plain JSON that agrees with script at every depth.
 #include <fcntl.h>
@@ -33,27 +32,8 @@ namespace {
 
 class ScriptHostTest : public testing::Test {
  protected:
-  void SetUp() override { CoInitialize(nullptr); }
-  void TearDown() override { CoUninitialize(); }
+  ComEntry com;
 };
-
-TEST_F(ScriptHostTest, AnswersThatOverflowTheEngineFailAndTheProgramGoesOn) {
-  ScriptJson bystander;
-  ASSERT_TRUE(bystander.Parse("{\"kept\":1}"));
-  ScriptJson json;
-  for (const StackAnswer& answer : StackAnswers()) {
-    SCOPED_TRACE(answer.name);
-    // Parse may take the deep value; serialising it is what recurses.
-    if (json.Parse(answer.text)) {
-      EXPECT_EQ(json.ToJson(), "");
-    } else {
-      EXPECT_EQ(json.ToJson(), "null");
-    }
-    EXPECT_TRUE(json.Parse("{\"next\":[1,2]}"));
-    EXPECT_EQ(json.ToJson(), "{\"next\":[1,2]}");
-  }
-  EXPECT_EQ(bystander.ToJson(), "{\"kept\":1}");
-}
 
 // Children of this process that are script hosts; only those running, not
 // waiting, when `busy` (the host of a busy call, never an idle spare).

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "StreamFixture.h"
-#include "platform/codepage/IcuSubstitute.h"
+#include "platform/codepage/IcuSubstitute_linux.h"
 
 using namespace vantrel;
 

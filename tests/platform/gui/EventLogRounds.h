@@ -40,22 +40,21 @@ inline std::vector<std::vector<TextValue>> EventLogRounds() {
 // Runs the rounds in `window`'s log: each line as the whole rewrite adds it,
 // then through an EventLog, and compares the two after every line.
 inline void ExpectEventLogReadsAsTheWholeRewrite(WindowControls& window) {
-  constexpr ControlId kLog = ControlId::编辑框_日志1;
   const std::vector<std::vector<TextValue>> rounds = EventLogRounds();
   for (std::size_t round = 0; round < rounds.size(); ++round) {
     std::vector<TextValue> whole;
-    window.SetText(kLog, TextValue());
+    window.SetText(kLogBox, TextValue());
     for (const TextValue& line : rounds[round]) {
-      window.AppendText(kLog, line);
-      window.SetText(kLog, ReplaceText(window.GetText(kLog), "<i>", TextValue()));
-      window.SetText(kLog, ReplaceText(window.GetText(kLog), "<\\/i>", TextValue()));
-      whole.push_back(window.GetText(kLog));
+      window.AppendText(kLogBox, line);
+      window.SetText(kLogBox, ReplaceText(window.GetText(kLogBox), "<i>", TextValue()));
+      window.SetText(kLogBox, ReplaceText(window.GetText(kLogBox), "<\\/i>", TextValue()));
+      whole.push_back(window.GetText(kLogBox));
     }
-    window.SetText(kLog, TextValue());
-    EventLog log(window, kLog);
+    window.SetText(kLogBox, TextValue());
+    EventLog log(window, kLogBox);
     for (std::size_t line = 0; line < whole.size(); ++line) {
       log.AddLine(rounds[round][line]);
-      ASSERT_EQ(window.GetText(kLog), whole[line]) << "round " << round << ", line " << line;
+      ASSERT_EQ(window.GetText(kLogBox), whole[line]) << "round " << round << ", line " << line;
     }
   }
 }

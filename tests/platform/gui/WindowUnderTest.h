@@ -1,12 +1,12 @@
 // What the window tests of both systems share: this system's window test
-// helpers (GuiTest.h on Linux, windows/WindowTest.h on Windows: MainWindow,
+// helpers (qt/WindowTest.h on Linux, windows/WindowTest.h on Windows: TestedWindow,
 // MakeQueryWindow, PumpUntil, Gbk) and the helpers written over them.
 #pragma once
 
 #ifdef _WIN32
 #include "windows/WindowTest.h"
 #else
-#include "GuiTest.h"
+#include "qt/WindowTest.h"
 #endif
 
 #include <atomic>
@@ -19,7 +19,7 @@
 namespace vantrel {
 
 // Runs `routine` on a worker of `window` and pumps the GUI thread until it ends.
-inline void RunWorker(MainWindow& window, const WorkerRoutine& routine) {
+inline void RunWorker(TestedWindow& window, const WorkerRoutine& routine) {
   std::atomic<bool> done{false};
   ASSERT_TRUE(window.StartThread([&](WindowControls& controls) {
     routine(controls);
@@ -47,12 +47,12 @@ inline std::size_t Middle(const TextValue& text) {
 // What a test's query routine saw, run by run.
 struct Runs {
   std::mutex mutex;
-  std::vector<TextValue> numbers;  // 编辑框3 as each run read it
+  std::vector<TextValue> numbers;  // the number box as each run read it
   std::atomic<int> started{0};
 
   QueryRoutine Routine() {
     return [this](WindowControls& controls) {
-      TextValue number = controls.GetText(ControlId::编辑框3);
+      TextValue number = controls.GetText(kNumberBox);
       std::lock_guard lock(mutex);
       numbers.push_back(number);
       ++started;

@@ -1,13 +1,10 @@
-// What assistive technology reads of the window (Qt's accessibility
-// interface of each control), and where Tab takes the focus.
-#include <QAccessible>
-#include <QApplication>
-#include <QKeyEvent>
-#include <QLabel>
-
+// What assistive technology reads of the window, on both systems (Qt's
+// accessibility interface of each control, or the object
+// AccessibleObjectFromWindow gives for its window), and where Tab takes the
+// focus.
 #include <gtest/gtest.h>
 
-#include "GuiTest.h"
+#include "WindowUnderTest.h"
 
 using namespace vantrel;
 
@@ -15,75 +12,58 @@ namespace {
 
 struct AccessibleCase {
   ControlId id;
-  const char* name;  // UTF-8
-  QAccessible::Role role;
+  const char16_t* name;
+  AccessibleRole role;
 };
 
 const AccessibleCase kAccessible[] = {
-    {ControlId::编辑框3, "快递单号", QAccessible::EditableText},
-    {ControlId::按钮_查询1, "查询", QAccessible::Button},
-    {ControlId::编辑框_日志1, "日志", QAccessible::EditableText},
-    {ControlId::透明标签14, "快递公司", QAccessible::StaticText},
+    {kNumberBox, u"快递单号", AccessibleRole::EditableText},
+    {kQueryButton, u"查询", AccessibleRole::PushButton},
+    {kLogBox, u"日志", AccessibleRole::EditableText},
+    {kStatusLine, u"快递公司", AccessibleRole::StaticText},
 };
-
-QString Read(QWidget* control, QAccessible::Text text) {
-  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-  return accessible != nullptr ? accessible->text(text) : QStringLiteral("(none)");
-}
 
 TEST(WindowAccessibility, EachControlHasItsNameAndRole) {
   auto window = MakeQueryWindow({});
   for (const AccessibleCase& c : kAccessible) {
-    SCOPED_TRACE(c.name);
-    QWidget* control = window->Control(c.id);
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-    ASSERT_NE(accessible, nullptr);
-    EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(c.name));
-    EXPECT_EQ(accessible->role(), c.role);
-    EXPECT_EQ(accessible->object(), control);
+    SCOPED_TRACE(static_cast<int>(c.id));
+    const AccessibleRead read = ReadAccessible(*window, c.id);
+    ASSERT_TRUE(read.found);
+    EXPECT_TRUE(read.name == c.name);
+    EXPECT_TRUE(read.role == c.role);
+    // The object is the control's: it leads back to the control.
+    EXPECT_TRUE(read.isTheControl);
   }
-  // The number field's label leads to it.
-  EXPECT_EQ(ControlAs<QLabel>(*window, ControlId::透明标签12)->buddy(),
-            window->Control(ControlId::编辑框3));
 }
 
 TEST(WindowAccessibility, FieldsTellTheirTextAndTheStatusLineItsCompany) {
   auto window = MakeQueryWindow({});
-  window->SetText(ControlId::编辑框3, Gbk("VT100001"));
-  EXPECT_EQ(Read(window->Control(ControlId::编辑框3), QAccessible::Value), "VT100001");
-  QWidget* status = window->Control(ControlId::透明标签14);
-  EXPECT_EQ(Read(status, QAccessible::Description), QString::fromUtf8("等待查询..."));
-  window->SetText(ControlId::透明标签14, Gbk("顺丰速运"));
-  EXPECT_EQ(Read(status, QAccessible::Description), QString::fromUtf8("顺丰速运"));
-  EXPECT_EQ(Read(status, QAccessible::Name), QString::fromUtf8("快递公司"));
-}
-
-void Type(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-  QKeyEvent press(QEvent::KeyPress, key, modifiers);
-  QCoreApplication::sendEvent(QApplication::focusWidget(), &press);
-  QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-  QCoreApplication::sendEvent(QApplication::focusWidget(), &release);
+  window->SetText(kNumberBox, Gbk("VT100001"));
+  EXPECT_TRUE(ReadAccessible(*window, kNumberBox).value == u"VT100001");
+  EXPECT_TRUE(ReadAccessible(*window, kStatusLine).description == u"等待查询...");
+  window->SetText(kStatusLine, Gbk("顺丰速运"));
+  const AccessibleRead status = ReadAccessible(*window, kStatusLine);
+  EXPECT_TRUE(status.description == u"顺丰速运");
+  EXPECT_TRUE(status.name == u"快递公司");
 }
 
 TEST(WindowAccessibility, TabMovesNumberFieldButtonLogAndShiftTabBack) {
   auto window = MakeQueryWindow({});
-  QApplication::setActiveWindow(window.get());
-  QWidget* number = window->Control(ControlId::编辑框3);
-  QWidget* button = window->Control(ControlId::按钮_查询1);
-  QWidget* log = window->Control(ControlId::编辑框_日志1);
-  number->setFocus();
-  ASSERT_EQ(QApplication::focusWidget(), number);
-  for (QWidget* next : {button, log, number}) {
-    Type(Qt::Key_Tab, Qt::NoModifier);
-    EXPECT_EQ(QApplication::focusWidget(), next);
+  FocusOn(*window, kNumberBox);
+  ASSERT_TRUE(HasFocus(*window, kNumberBox));
+  for (const ControlId next : {kQueryButton, kLogBox, kNumberBox}) {
+    PressTab(*window, false);
+    EXPECT_TRUE(HasFocus(*window, next)) << static_cast<int>(next);
   }
-  for (QWidget* previous : {log, button, number}) {
-    Type(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(QApplication::focusWidget(), previous);
+  for (const ControlId previous : {kLogBox, kQueryButton, kNumberBox}) {
+    PressTab(*window, true);
+    EXPECT_TRUE(HasFocus(*window, previous)) << static_cast<int>(previous);
   }
   // Tab leaves no tab character behind in the fields it passes.
-  EXPECT_EQ(window->GetText(ControlId::编辑框3), TextValue());
-  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), TextValue());
+  EXPECT_TRUE(ShownText(*window, kNumberBox).empty());
+  EXPECT_TRUE(ShownText(*window, kLogBox).empty());
+  EXPECT_EQ(window->GetText(kNumberBox), TextValue());
+  EXPECT_EQ(window->GetText(kLogBox), TextValue());
 }
 
 }  // namespace

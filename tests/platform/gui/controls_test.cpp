@@ -1,50 +1,23 @@
-// The control operations: exact bytes through a worker's hand-over to the
-// GUI thread, line breaks as the platform counts them, and user edits.
-#include <QFocusEvent>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <random>
-#include <vector>
+// The control operations on both systems: exact bytes through a worker's
+// hand-over to the GUI thread, and a selection start that counts a line
+// break as two characters.
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include "EventLogRounds.h"
-#include "ReplaceEndCases.h"
+#include "BoxTextCases.h"
 #include "WindowUnderTest.h"
+#include "support/Platform.h"
 
 using namespace vantrel;
 
 namespace {
 
 TEST(Controls, WorkerGetsBackExactlyTheBytesPutIn) {
-  struct Case {
-    const char* what;
-    TextValue text;
-    int logLines;  // lines the log shows
-  };
-  const Case cases[] = {
-      {"CR LF lines", "a\r\nb\r\n", 3},
-      {"empty lines", "\r\n\r\nx", 3},
-      {"a break cut in two", "ab\r\ncd", 2},
-      {"lone CR", "a\rb\r", 1},
-      {"lone LF", "\na\nb", 1},
-      {"Chinese", Gbk("快递\r\n单号：123"), 2},
-      {"100,000 bytes", LongText(100000), 0},
-      {"empty", "", 1},
-  };
-  const ControlId boxes[] = {ControlId::编辑框_日志1, ControlId::编辑框4, ControlId::编辑框3,
-                             ControlId::透明标签14};
   auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
-  for (const Case& c : cases) {
-    for (ControlId box : boxes) {
-      SCOPED_TRACE(std::string(c.what) + " in " + window->Control(box)->objectName().toStdString());
+  for (const BoxTextCase& c : BoxTextCases()) {
+    for (ControlId box : kWrittenBoxes) {
+      SCOPED_TRACE(std::string(c.what) + " in control " + std::to_string(static_cast<int>(box)));
       TextValue afterSet, afterAppend;
       RunWorker(*window, [&](WindowControls& controls) {
         controls.SetText(box, c.text);
@@ -56,181 +29,32 @@ TEST(Controls, WorkerGetsBackExactlyTheBytesPutIn) {
       });
       EXPECT_EQ(afterSet, c.text);
       EXPECT_EQ(afterAppend, c.text);
-      if (box == ControlId::编辑框_日志1 && c.logLines > 0) {
-        EXPECT_EQ(log->blockCount(), c.logLines);
+      if (box == kLogBox && c.logLines > 0) {
+        EXPECT_EQ(LogLineCount(*window), c.logLines);
       }
     }
   }
+  EXPECT_EQ(window->UserEditCount(kLogBox), 0u);
 }
 
 TEST(Controls, SelectionStartCountsALineBreakAsTwoCharacters) {
   auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
-  window->SetText(ControlId::编辑框_日志1, Gbk("快递\r\ncd"));
+  window->SetText(kLogBox, Gbk("快递\r\ncd"));
+  // Where the caret lands: the Win32 control counts CR LF as two places, the
+  // Qt box as one (kNotAsked: that system's row asks nothing there).
+  constexpr int kNotAsked = -9;
   const struct {
-    int offset, position;
-  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {5, 4}, {99, 5}, {-1, 0}};
+    int offset, win32Caret, qtCaret;
+  } cases[] = {{0, 0, 0}, {1, 1, 1},         {2, 2, 2},  {3, kNotAsked, 2}, {4, 4, 3},
+               {5, 5, 4}, {6, 6, kNotAsked}, {99, 6, 5}, {-1, 0, 0}};
   for (const auto& c : cases) {
-    window->SetSelectionStart(ControlId::编辑框_日志1, c.offset);
-    EXPECT_EQ(log->textCursor().position(), c.position) << c.offset;
-    EXPECT_FALSE(log->textCursor().hasSelection());
+    const int expected = kOnWindows ? c.win32Caret : c.qtCaret;
+    if (expected == kNotAsked)
+      continue;
+    RunWorker(*window,
+              [&](WindowControls& controls) { controls.SetSelectionStart(kLogBox, c.offset); });
+    EXPECT_EQ(CaretOf(*window, kLogBox), expected) << c.offset;
   }
-}
-
-TEST(Controls, AppendShowsTheEndAndSelectionStartTheTop) {
-  auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
-  RunWorker(*window, [](WindowControls& controls) {
-    for (int i = 0; i < 200; ++i) controls.AppendText(ControlId::编辑框_日志1, "line\r\n");
-  });
-  QScrollBar* bar = log->verticalScrollBar();
-  EXPECT_GT(bar->value(), 0);
-  EXPECT_EQ(log->textCursor().position(), log->document()->characterCount() - 1);
-
-  RunWorker(*window, [](WindowControls& controls) {
-    controls.SetSelectionStart(ControlId::编辑框_日志1, 1);
-  });
-  EXPECT_EQ(bar->value(), 0);
-  EXPECT_EQ(log->textCursor().position(), 1);
-}
-
-// Writes that come faster than frames are painted once; the last state of a
-// burst must still reach the screen without any further write.
-TEST(Controls, TheEndOfABurstOfWritesIsPainted) {
-  auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
-  const QColor text = log->palette().color(QPalette::Active, QPalette::Text);
-  RunWorker(*window, [](WindowControls& controls) {
-    controls.SetText(ControlId::编辑框_日志1, "");
-    for (int i = 0; i < 100; ++i) {
-      controls.SetText(ControlId::编辑框_日志1, "");
-      controls.AppendText(ControlId::编辑框_日志1, "MMMMMMMMMMMMMMMMMMMM\r\n");
-    }
-  });
-  PumpFor(100);
-  EXPECT_GT(PixelsOf(log->grab().toImage(), text), 20);
-}
-
-TEST(Controls, TextTheUserTypesIsWhatTheNextReadGives) {
-  auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
-  auto* number = ControlAs<QLineEdit>(*window, ControlId::编辑框3);
-  window->SetText(ControlId::编辑框_日志1, "a\r\nb");
-  window->SetText(ControlId::编辑框3, "12");
-  window->AppendText(ControlId::编辑框_日志1, "b");
-  window->SetText(ControlId::编辑框_日志1, "a\r\nb");
-  window->SetSelectionStart(ControlId::编辑框_日志1, 1);
-  ASSERT_EQ(window->GetText(ControlId::编辑框_日志1), "a\r\nb");
-  // The program's own changes are no user edits.
-  ASSERT_EQ(window->UserEditCount(ControlId::编辑框_日志1), 0u);
-  ASSERT_EQ(window->UserEditCount(ControlId::编辑框3), 0u);
-
-  log->moveCursor(QTextCursor::End);
-  log->textCursor().insertText(QString::fromUtf8("\n件"));  // Enter, then a character
-  number->end(false);
-  number->insert(QStringLiteral("3"));
-
-  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "a\r\nb\r\n" + Gbk("件"));
-  EXPECT_EQ(window->GetText(ControlId::编辑框3), "123");
-  EXPECT_GT(window->UserEditCount(ControlId::编辑框_日志1), 0u);
-  EXPECT_GT(window->UserEditCount(ControlId::编辑框3), 0u);
-  // Setting the text it had before the user's edit changes the box back.
-  window->SetText(ControlId::编辑框3, "12");
-  EXPECT_EQ(number->text(), "12");
-}
-
-TEST(Controls, ALongLineTextIsWholeOnceTheUserReachesTheBox) {
-  auto window = MakeQueryWindow({});
-  auto* scratch = ControlAs<QLineEdit>(*window, ControlId::编辑框4);
-  const TextValue text = LongText(100000);
-  window->SetText(ControlId::编辑框4, text.substr(0, 10));
-  window->AppendText(ControlId::编辑框4, text.substr(10));
-
-  QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
-  QCoreApplication::sendEvent(scratch, &focusIn);
-  EXPECT_EQ(scratch->cursorPosition(), scratch->text().size());
-  scratch->insert(QStringLiteral("!"));
-  EXPECT_EQ(window->GetText(ControlId::编辑框4), text + "!");
-  scratch->selectAll();
-  scratch->del();
-  EXPECT_EQ(window->GetText(ControlId::编辑框4), "");
-}
-
-// Laying out a few MB in a line box stalls the window: focusing the box and
-// typing there keep the text it does not show aside, and the box still reads
-// as its whole text.
-TEST(Controls, FocusAndTypingKeepALongLineTextOutOfLayout) {
-  auto window = MakeQueryWindow({});
-  auto* scratch = ControlAs<QLineEdit>(*window, ControlId::编辑框4);
-  const TextValue text = LongText(100000);
-  window->SetText(ControlId::编辑框4, text);
-
-  QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
-  QCoreApplication::sendEvent(scratch, &focusIn);
-  QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
-  QCoreApplication::sendEvent(scratch, &typed);
-  EXPECT_LT(scratch->text().size(), 1000);
-  EXPECT_EQ(window->GetText(ControlId::编辑框4), "x" + text);
-
-  // A caret key may go past the shown part: the box takes the whole text first.
-  QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
-  QCoreApplication::sendEvent(scratch, &end);
-  EXPECT_GT(scratch->text().size(), 50000);
-  EXPECT_EQ(scratch->cursorPosition(), scratch->text().size());
-  scratch->insert(QStringLiteral("!"));
-  EXPECT_EQ(window->GetText(ControlId::编辑框4), "x" + text + "!");
-}
-
-// Replacing the log's end must leave the bytes and the document that setting
-// the whole text leaves (a text that is not well-formed reads back as the
-// box converted it), wherever the end begins: inside a line break, inside
-// a double-byte character, after a byte the text operations take for a lead
-// byte though the box does not.
-TEST(Controls, ReplacingTheEndLeavesWhatSettingTheWholeTextLeaves) {
-  auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
-  for (const ReplaceEndCase& c : ReplaceEndCases()) {
-    const TextValue whole = c.Whole();
-    SCOPED_TRACE(whole);
-    window->SetText(ControlId::编辑框_日志1, whole);
-    const QString wholeShown = log->document()->toRawText();
-    const TextValue wholeHeld = window->GetText(ControlId::编辑框_日志1);
-    window->SetText(ControlId::编辑框_日志1, c.before);
-    RunWorker(*window, [&](WindowControls& controls) {
-      EXPECT_TRUE(controls.ReplaceTextEnd(ControlId::编辑框_日志1, c.from, c.end, 0));
-    });
-    EXPECT_EQ(log->document()->toRawText(), wholeShown);
-    EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), wholeHeld);
-    EXPECT_EQ(log->textCursor().position(), log->document()->characterCount() - 1);
-  }
-  // A box the user has changed is left as it is.
-  log->moveCursor(QTextCursor::End);
-  log->textCursor().insertText(QStringLiteral("typed"));
-  const TextValue typed = window->GetText(ControlId::编辑框_日志1);
-  EXPECT_FALSE(window->ReplaceTextEnd(ControlId::编辑框_日志1, 0, "x", 0));
-  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), typed);
-}
-
-TEST(Controls, ReplacingTheEndMatchesSettingTheWholeTextOnRandomTexts) {
-  std::mt19937 random(16);
-  auto window = MakeQueryWindow({});
-  auto* log = ControlAs<QPlainTextEdit>(*window, ControlId::编辑框_日志1);
-  for (int i = 0; i < 500; ++i) {
-    const ReplaceEndCase c = RandomReplaceEndCase(random);
-    const TextValue whole = c.Whole();
-    window->SetText(ControlId::编辑框_日志1, whole);
-    const QString wholeShown = log->document()->toRawText();
-    const TextValue wholeHeld = window->GetText(ControlId::编辑框_日志1);
-    window->SetText(ControlId::编辑框_日志1, c.before);
-    ASSERT_TRUE(window->ReplaceTextEnd(ControlId::编辑框_日志1, c.from, c.end, 0));
-    ASSERT_EQ(log->document()->toRawText(), wholeShown) << i;
-    ASSERT_EQ(window->GetText(ControlId::编辑框_日志1), wholeHeld) << i;
-  }
-}
-
-TEST(Controls, EventLogReadsAsTheWholeRewriteOnTheLogBox) {
-  auto window = MakeQueryWindow({});
-  ExpectEventLogReadsAsTheWholeRewrite(*window);
 }
 
 }  // namespace

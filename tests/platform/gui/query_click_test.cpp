@@ -1,71 +1,36 @@
-// The query button: clearing at the click, the empty-number message box, one
-// worker per accepted click, Enter in the number field, and a click that
-// supersedes a running query and ends its network work.
-#include <QApplication>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
+// The query button, on both systems: clearing at the click, the
+// empty-number message box, one worker per accepted click, Enter in the
+// number field (supersede_test.cpp has what a later click does).
 #include <mutex>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "WindowUnderTest.h"
-#include "platform/net/HttpTransfer.h"
-#include "support/TestServer.h"
 
 using namespace vantrel;
 
 namespace {
 
-struct SeenBox {
-  QString text, caption;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QMessageBox::StandardButtons buttons;
-  bool ownedByWindow = false;
-  Qt::WindowModality modality = Qt::NonModal;
-};
-
-// Dismisses the next message box with OK and reports what it showed.
-void DismissNextMessageBox(QWidget* owner, SeenBox& seen) {
-  auto* timer = new QTimer(owner);
-  QObject::connect(timer, &QTimer::timeout, [timer, owner, &seen] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr)
-      return;
-    seen = {box->text(),
-            box->windowTitle(),
-            box->icon(),
-            box->standardButtons(),
-            box->parentWidget() == owner,
-            box->windowModality()};
-    box->button(QMessageBox::Ok)->click();
-    timer->deleteLater();
-  });
-  timer->start(10);
-}
-
 TEST(QueryClick, EmptyNumberShowsTheMessageBoxAndStartsNothing) {
   Runs runs;
   auto window = MakeQueryWindow(runs.Routine());
-  window->SetText(ControlId::编辑框_日志1, "old trace\r\n");
-  window->SetText(ControlId::编辑框4, "old answer");
-  SeenBox seen;
-  DismissNextMessageBox(window.get(), seen);
-  window->Click();
+  window->SetText(kLogBox, "old trace\r\n");
+  window->SetText(kScratchBox, "old answer");
+  const SeenMessageBox seen = ClickThroughMessageBox(*window);
 
-  EXPECT_EQ(seen.text, QString::fromUtf8("请输入快递单号"));
-  EXPECT_EQ(seen.caption, QString::fromUtf8("单号为空"));
-  EXPECT_EQ(seen.icon, QMessageBox::Information);
-  EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+  ASSERT_TRUE(seen.seen);
+  EXPECT_TRUE(seen.text == u"请输入快递单号");
+  EXPECT_TRUE(seen.caption == u"单号为空");
+  EXPECT_TRUE(seen.informationIcon);
+  EXPECT_TRUE(seen.okOnly);
   EXPECT_TRUE(seen.ownedByWindow);
-  EXPECT_EQ(seen.modality, Qt::ApplicationModal);
-  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "");
-  EXPECT_EQ(window->GetText(ControlId::编辑框4), "");
+  EXPECT_TRUE(seen.modal);
+  EXPECT_EQ(window->GetText(kLogBox), "");
+  EXPECT_EQ(window->GetText(kScratchBox), "");
 
   // The next accepted click is the first run there is.
-  window->SetText(ControlId::编辑框3, "1");
+  window->SetText(kNumberBox, "1");
   window->Click();
   ASSERT_TRUE(PumpUntil([&] { return runs.started == 1; }));
   PumpFor(100);
@@ -73,19 +38,19 @@ TEST(QueryClick, EmptyNumberShowsTheMessageBoxAndStartsNothing) {
   EXPECT_EQ(runs.numbers, std::vector<TextValue>{"1"});
 }
 
-TEST(QueryClick, OneBlankStartsAWorkerFromClearedBoxes) {
+TEST(QueryClick, TheButtonClicksAndOneBlankStartsAWorkerFromClearedBoxes) {
   Runs runs;
   auto window = MakeQueryWindow(runs.Routine());
   const TextValue company = Gbk("某某快递");
-  window->SetText(ControlId::编辑框_日志1, "old trace\r\n");
-  window->SetText(ControlId::编辑框4, "old answer");
-  window->SetText(ControlId::透明标签14, company);
-  window->SetText(ControlId::编辑框3, " ");
-  window->Click();
+  window->SetText(kLogBox, "old trace\r\n");
+  window->SetText(kScratchBox, "old answer");
+  window->SetText(kStatusLine, company);
+  window->SetText(kNumberBox, " ");
+  ClickQueryButton(*window);
   // Cleared at the click, before the worker has done anything.
-  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "");
-  EXPECT_EQ(window->GetText(ControlId::编辑框4), "");
-  EXPECT_EQ(window->GetText(ControlId::透明标签14), company);
+  EXPECT_EQ(window->GetText(kLogBox), "");
+  EXPECT_EQ(window->GetText(kScratchBox), "");
+  EXPECT_EQ(window->GetText(kStatusLine), company);
   ASSERT_TRUE(PumpUntil([&] { return runs.started == 1; }));
   std::lock_guard lock(runs.mutex);
   EXPECT_EQ(runs.numbers, std::vector<TextValue>{" "});
@@ -94,49 +59,15 @@ TEST(QueryClick, OneBlankStartsAWorkerFromClearedBoxes) {
 TEST(QueryClick, EnterInTheNumberFieldRunsTheQuery) {
   Runs runs;
   auto window = MakeQueryWindow(runs.Routine());
-  window->SetText(ControlId::编辑框3, "SF123");
-  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QCoreApplication::sendEvent(window->Control(ControlId::编辑框3), &enter);
+  window->SetText(kNumberBox, "SF123");
+  PressEnterInNumberBox(*window);
   ASSERT_TRUE(PumpUntil([&] { return runs.started == 1; }));
+  PumpFor(100);
+  EXPECT_EQ(window->GetText(kNumberBox), "SF123");
+  // The query does not take the focus from where the user typed.
+  EXPECT_TRUE(HasFocus(*window, kNumberBox));
   std::lock_guard lock(runs.mutex);
   EXPECT_EQ(runs.numbers, std::vector<TextValue>{"SF123"});
-}
-
-// The superseded worker's request to a server that answers only after a
-// long wait ends at once: the server sees the connection closed, and the
-// worker's exchange fails, long before the answer would come.
-TEST(QueryClick, ASupersededQueryEndsItsRequestAtOnce) {
-  constexpr int kAnswerAfterMs = 20000;
-  TestServer server;
-  std::atomic<bool> closedByClient{false};
-  server.SetRawHandler([&](const RecordedRequest&, ServerConnection& connection) {
-    connection.WaitUntilClosed(kAnswerAfterMs);
-    closedByClient = !connection.Stopping();
-  });
-  std::atomic<int> runs{0}, ended{0};
-  std::atomic<bool> firstDone{false}, firstAnswered{true};
-  HttpError firstError = HttpError::None;
-  auto window = MakeQueryWindow([&](WindowControls&) {
-    if (++runs == 1) {
-      HttpTransfer transfer;
-      HttpRequest request;
-      request.url = server.Url("/slow");
-      firstAnswered = transfer.Send(request);
-      firstError = transfer.Error();
-      firstDone = true;
-    }
-    ++ended;
-  });
-  window->SetText(ControlId::编辑框3, "1");
-  window->Click();
-  ASSERT_TRUE(server.WaitForRequests(1, 10000));
-  window->Click();
-  ASSERT_TRUE(
-      PumpUntil([&] { return firstDone.load() && closedByClient.load(); }, kAnswerAfterMs / 4));
-  EXPECT_FALSE(firstAnswered);
-  EXPECT_NE(firstError, HttpError::None);
-  // Both workers are done with this test's variables before it ends.
-  EXPECT_TRUE(PumpUntil([&] { return ended == 2; }));
 }
 
 }  // namespace

@@ -24,19 +24,19 @@ TEST(QueryClick, ASecondClickSupersedesTheRunningQuery) {
   auto window = MakeQueryWindow([&](WindowControls& controls) {
     HeldRun& run = ++runCount == 1 ? first : second;
     while (!run.go) std::this_thread::yield();
-    controls.SetText(ControlId::透明标签14, &run == &first ? "first" : "mine");
-    controls.AppendText(ControlId::编辑框_日志1, &run == &first ? "first\r\n" : "second\r\n");
-    run.numberRead = controls.GetText(ControlId::编辑框3);
+    controls.SetText(kStatusLine, &run == &first ? "first" : "mine");
+    controls.AppendText(kLogBox, &run == &first ? "first\r\n" : "second\r\n");
+    run.numberRead = controls.GetText(kNumberBox);
     run.done = true;
   });
-  window->SetText(ControlId::编辑框3, "111");
+  window->SetText(kNumberBox, "111");
   window->Click();
   ASSERT_TRUE(PumpUntil([&] { return runCount == 1; }));
-  window->SetText(ControlId::编辑框_日志1, "first's partial trace\r\n");
+  window->SetText(kLogBox, "first's partial trace\r\n");
 
-  window->SetText(ControlId::编辑框3, "222");
+  window->SetText(kNumberBox, "222");
   window->Click();
-  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "");
+  EXPECT_EQ(window->GetText(kLogBox), "");
   ASSERT_TRUE(PumpUntil([&] { return runCount == 2; }));
   second.go = true;
   ASSERT_TRUE(PumpUntil([&] { return second.done.load(); }));
@@ -45,19 +45,19 @@ TEST(QueryClick, ASecondClickSupersedesTheRunningQuery) {
 
   EXPECT_EQ(second.numberRead, "222");
   EXPECT_EQ(first.numberRead, "");  // dropped
-  EXPECT_EQ(window->GetText(ControlId::编辑框_日志1), "second\r\n");
-  EXPECT_EQ(window->GetText(ControlId::透明标签14), "mine");
+  EXPECT_EQ(window->GetText(kLogBox), "second\r\n");
+  EXPECT_EQ(window->GetText(kStatusLine), "mine");
 }
 
 TEST(QueryClick, AWorkerOutlivingItsWindowIsDroppedSafely) {
   HeldRun run;
   auto window = MakeQueryWindow([&](WindowControls& controls) {
     while (!run.go) std::this_thread::yield();
-    controls.SetText(ControlId::编辑框_日志1, "late");
-    run.numberRead = controls.GetText(ControlId::编辑框3);
+    controls.SetText(kLogBox, "late");
+    run.numberRead = controls.GetText(kNumberBox);
     run.done = true;
   });
-  window->SetText(ControlId::编辑框3, "1");
+  window->SetText(kNumberBox, "1");
   window->Click();
   window.reset();
   run.go = true;

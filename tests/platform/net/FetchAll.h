@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/net/HttpTransfer.h"
+#include "platform/net/HttpTransfer_linux.h"
 
 namespace vantrel {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/net/HttpText.h"
-#include "platform/net/ProxyList.h"
+#include "platform/net/ProxyList_linux.h"
 
 using namespace vantrel;
 

@@ -1,4 +1,4 @@
-#include "platform/net/HttpTransfer.h"
+#include "platform/net/HttpTransfer_linux.h"
 
 #include <gtest/gtest.h>
 

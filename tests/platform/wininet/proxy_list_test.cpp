@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/wininet/InternetProxyList.h"
+#include "platform/wininet/InternetProxyList_linux.h"
 
 using namespace vantrel;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/net/HttpTransfer.h"
+#include "platform/net/HttpTransfer_linux.h"
 #include "platform/wininet/WinInet.h"
 #include "support/TestServer.h"
 

@@ -33,33 +33,28 @@ TEST(LoaderScript, IsOneLineOfTheThreePiecesInOrder) {
 }
 
 TEST(LoaderScript, EveryForInVisitsExactlyTheTwoAddedNamesAfterOwnMembers) {
-  CoInitialize(nullptr);
-  {
-    ComObject engine;
-    ASSERT_TRUE(engine.Create("MSScriptControl.ScriptControl"));
-    engine.Put("Language", Variant::FromText("JavaScript"));
-    ASSERT_TRUE(engine.Call("AddCode", {Variant::FromText(TextValue(LoaderScript()))}).IsEmpty());
-    auto eval = [&](const char* text) {
-      return engine.CallText("Eval", {Variant::FromText(text)});
-    };
-    const char* visit = "var s=''; for (var k in %) {s=s+k+','; } s";
-    auto names = [&](const std::string& value) {
-      std::string text = visit;
-      text.replace(text.find('%'), 1, value);
-      return eval(text.c_str());
-    };
-    EXPECT_EQ(names("{}"), "toJSONString,parseJSON,");
-    EXPECT_EQ(names("[7,8]"), "0,1,toJSONString,parseJSON,");
-    EXPECT_EQ(names("({b:1,a:2})"), "b,a,toJSONString,parseJSON,");
-    EXPECT_EQ(eval("get__count({})"), "0");
-    EXPECT_EQ(eval("get__count([1,2,3])"), "3");
-    EXPECT_EQ(eval("get__count({a:1})"), "1");
-    // The methods call the engine's JSON with the value and the filter.
-    EXPECT_EQ(eval("({a:1,b:2}).toJSONString(function(k,v){return k=='a'?undefined:v})"),
-              "{\"b\":2}");
-    EXPECT_EQ(eval("typeof Object.prototype.parseJSON"), "function");
-  }
-  CoUninitialize();
+  const ComEntry com;
+  ComObject engine;
+  ASSERT_TRUE(engine.Create("MSScriptControl.ScriptControl"));
+  engine.Put("Language", Variant::FromText("JavaScript"));
+  ASSERT_TRUE(engine.Call("AddCode", {Variant::FromText(TextValue(LoaderScript()))}).IsEmpty());
+  auto eval = [&](const char* text) { return engine.CallText("Eval", {Variant::FromText(text)}); };
+  const char* visit = "var s=''; for (var k in %) {s=s+k+','; } s";
+  auto names = [&](const std::string& value) {
+    std::string text = visit;
+    text.replace(text.find('%'), 1, value);
+    return eval(text.c_str());
+  };
+  EXPECT_EQ(names("{}"), "toJSONString,parseJSON,");
+  EXPECT_EQ(names("[7,8]"), "0,1,toJSONString,parseJSON,");
+  EXPECT_EQ(names("({b:1,a:2})"), "b,a,toJSONString,parseJSON,");
+  EXPECT_EQ(eval("get__count({})"), "0");
+  EXPECT_EQ(eval("get__count([1,2,3])"), "3");
+  EXPECT_EQ(eval("get__count({a:1})"), "1");
+  // The methods call the engine's JSON with the value and the filter.
+  EXPECT_EQ(eval("({a:1,b:2}).toJSONString(function(k,v){return k=='a'?undefined:v})"),
+            "{\"b\":2}");
+  EXPECT_EQ(eval("typeof Object.prototype.parseJSON"), "function");
 }
 
 }  // namespace

@@ -21,8 +21,7 @@ namespace {
 // Each test runs inside one COM level of its own, as a worker would.
 class ScriptJsonCore : public testing::Test {
  protected:
-  void SetUp() override { CoInitialize(nullptr); }
-  void TearDown() override { CoUninitialize(); }
+  ComEntry com;
 };
 
 TEST_F(ScriptJsonCore, NewObjectHoldsAnEmptyObject) {

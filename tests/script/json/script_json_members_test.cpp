@@ -12,17 +12,13 @@ namespace {
 class ScriptJsonMembers : public testing::Test {
  protected:
   void SetUp() override {
-    CoInitialize(nullptr);
     json = std::make_unique<ScriptJson>();
     ASSERT_TRUE(json->Parse(kDocument));
-  }
-  void TearDown() override {
-    json.reset();
-    CoUninitialize();
   }
 
   static constexpr const char* kDocument =
       "{\"a\":{\"b\":[1,2,3]},\"s\":\"text\",\"n\":1.5,\"t\":true,\"z\":null}";
+  ComEntry com;  // outlives the object
   std::unique_ptr<ScriptJson> json;
 };
 

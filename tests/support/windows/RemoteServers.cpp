@@ -32,16 +32,39 @@ RecordedRequest Last(const std::vector<RecordedRequest>& requests) {
   return requests.empty() ? RecordedRequest() : requests.back();
 }
 
+// A server or proxy of the peer, named by the peer.
+struct PeerObject {
+  std::string id;
+  int port = 0;
+};
+
+PeerObject AskForObject(const PeerFields& command) {
+  const PeerFields answer = AskPeer(command);
+  return {answer.at(0), std::stoi(answer.at(1))};
+}
+
+void Close(std::string& id) {
+  if (!id.empty())
+    AskPeer({"close", id});
+  id.clear();
+}
+
 }  // namespace
 
-TestServer::TestServer(std::optional<TestCertKind> tls, Loopback address)
-    : tls_(tls.has_value()), address_(address) {
+struct TestServer::State : PeerObject {
+  bool tls = false;
+  Loopback address = Loopback::V4;
+};
+
+TestServer::TestServer(std::optional<TestCertKind> tls, Loopback address) {
   PeerFields command{"server", KindName(tls)};
   if (address == Loopback::V6)
     command.push_back("v6");
-  const PeerFields answer = AskPeer(command);
-  id_ = answer.at(0);
-  port_ = std::stoi(answer.at(1));
+  state_ = std::make_unique<State>(State{AskForObject(command), tls.has_value(), address});
+}
+
+int TestServer::Port() const {
+  return state_->port;
 }
 
 TestServer::~TestServer() {
@@ -49,8 +72,11 @@ TestServer::~TestServer() {
 }
 
 std::string TestServer::BaseUrl() const {
-  const char* host = address_ == Loopback::V6 ? "[::1]" : tls_ ? "localhost" : "127.0.0.1";
-  return std::string(tls_ ? "https" : "http") + "://" + host + ":" + std::to_string(port_);
+  const char* host = state_->address == Loopback::V6 ? "[::1]"
+                     : state_->tls                   ? "localhost"
+                                                     : "127.0.0.1";
+  return std::string(state_->tls ? "https" : "http") + "://" + host + ":" +
+         std::to_string(state_->port);
 }
 
 std::string TestServer::Url(std::string_view pathAndQuery) const {
@@ -58,19 +84,19 @@ std::string TestServer::Url(std::string_view pathAndQuery) const {
 }
 
 void TestServer::SetReply(Reply reply) {
-  PeerFields command{"reply", id_};
+  PeerFields command{"reply", state_->id};
   AppendReplyFields(reply, command);
   AskPeer(command);
 }
 
 void TestServer::SetReplyFor(std::string target, Reply reply) {
-  PeerFields command{"reply-for", id_, std::move(target)};
+  PeerFields command{"reply-for", state_->id, std::move(target)};
   AppendReplyFields(reply, command);
   AskPeer(command);
 }
 
 std::vector<RecordedRequest> TestServer::Requests() const {
-  return PeerRequests(id_);
+  return PeerRequests(state_->id);
 }
 
 RecordedRequest TestServer::LastRequest() const {
@@ -92,13 +118,11 @@ bool TestServer::WaitForRequests(std::size_t count, int timeoutMs) const {
 }
 
 int TestServer::ConnectionCount() const {
-  return std::stoi(AskPeer({"connections", id_}).at(0));
+  return std::stoi(AskPeer({"connections", state_->id}).at(0));
 }
 
 void TestServer::Stop() {
-  if (!id_.empty())
-    AskPeer({"close", id_});
-  id_.clear();
+  Close(state_->id);
 }
 
 int UnusedLoopbackPort() {
@@ -118,26 +142,32 @@ bool CanBindIpv6Loopback() {
   return AskPeer({"ipv6"}).at(0) == "1";
 }
 
-TestProxy::TestProxy() {
-  const PeerFields answer = AskPeer({"proxy"});
-  id_ = answer.at(0);
-  port_ = std::stoi(answer.at(1));
-}
+struct TestProxy::State : PeerObject {};
+
+TestProxy::TestProxy() : state_(std::make_unique<State>(State{AskForObject({"proxy"})})) {}
 
 TestProxy::~TestProxy() {
-  AskPeer({"close", id_});
+  Stop();
+}
+
+int TestProxy::Port() const {
+  return state_->port;
+}
+
+void TestProxy::Stop() {
+  Close(state_->id);
 }
 
 std::string TestProxy::Address() const {
-  return "127.0.0.1:" + std::to_string(port_);
+  return "127.0.0.1:" + std::to_string(state_->port);
 }
 
 void TestProxy::RequireCredentials(std::string user, std::string password) {
-  AskPeer({"credentials", id_, user, password});
+  AskPeer({"credentials", state_->id, user, password});
 }
 
 std::vector<RecordedRequest> TestProxy::Requests() const {
-  return PeerRequests(id_);
+  return PeerRequests(state_->id);
 }
 
 RecordedRequest TestProxy::LastRequest() const {

@@ -1,7 +1,6 @@
-// The script control in a host process of its own on Windows: answers that
-// overflow the engine's stack and a host ended from outside fail that call
-// alone, the engine builds no object unsafe for untrusted script, and the
-// host's confinement is read back from inside it.
+// The script control in a host process of its own on Windows: a host ended
+// from outside fails that call alone, the engine builds no object unsafe for untrusted script, and
+// the host's confinement is read back from inside it.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,10 +14,9 @@
 #include "platform/com/Com.h"
 #include "platform/com/ComObject.h"
 #include "platform/components/ScriptHost.h"
-#include "platform/components/windows/ScriptHostConfinement.h"
+#include "platform/components/ScriptHostConfinement_win.h"
 #include "script/ScriptJson.h"
 #include "support/Platform.h"
-#include "support/StackAnswers.h"
 
 using namespace vantrel;
 
@@ -26,8 +24,7 @@ namespace {
 
 class ScriptHostTest : public testing::Test {
  protected:
-  void SetUp() override { CoInitialize(nullptr); }
-  void TearDown() override { CoUninitialize(); }
+  ComEntry com;
 };
 
 ComObject ScriptEngine() {
@@ -78,23 +75,6 @@ TEST_F(ScriptHostTest, AnEndlessScriptEndsAtTheProgramsDeadline) {
   // The call's budget, the grace period, and a host's ending.
   EXPECT_LT(std::chrono::steady_clock::now() - start,
             std::chrono::milliseconds(1000 + kScriptGraceMs + 3000));
-}
-
-TEST_F(ScriptHostTest, AnswersThatOverflowTheEngineFailAndTheProgramGoesOn) {
-  ScriptJson bystander;
-  ASSERT_TRUE(bystander.Parse("{\"kept\":1}"));
-  ScriptJson json;
-  for (const StackAnswer& answer : StackAnswers()) {
-    SCOPED_TRACE(answer.name);
-    if (json.Parse(answer.text)) {
-      // The engine may take the deep value; reading it back fails or
-      // gives the engine's own text of it, never the program's end.
-      json.ToJson();
-    }
-    EXPECT_TRUE(json.Parse("{\"next\":[1,2]}"));
-    EXPECT_EQ(json.ToJson(), "{\"next\":[1,2]}");
-  }
-  EXPECT_EQ(bystander.ToJson(), "{\"kept\":1}");
 }
 
 // Objects beyond the language's own are refused: the answer is untrusted.

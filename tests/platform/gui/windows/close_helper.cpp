@@ -10,7 +10,7 @@ namespace {
 void BusyQuery(WindowControls& controls) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < end)
-    controls.AppendText(ControlId::编辑框_日志1, controls.GetText(ControlId::编辑框3));
+    controls.AppendText(kLogBox, controls.GetText(kNumberBox));
 }
 
 }  // namespace

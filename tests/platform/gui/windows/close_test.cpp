@@ -61,8 +61,8 @@ TEST(WindowClose, TheProgramShowsItsWindowCentredAndEndsWithCodeZeroWhenClosedDu
     PROCESS_INFORMATION started{};
     ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                nullptr, &startup, &started));
-    const OwnedHandle process(started.hProcess);
-    const OwnedHandle thread(started.hThread);
+    const KernelHandle process(started.hProcess);
+    const KernelHandle thread(started.hThread);
 
     const HWND window = WaitForWindow(started.dwProcessId);
     ASSERT_NE(window, nullptr) << "the program showed no window";
@@ -75,12 +75,12 @@ TEST(WindowClose, TheProgramShowsItsWindowCentredAndEndsWithCodeZeroWhenClosedDu
     EXPECT_EQ(client.bottom, 420);
 
     // A number, a click, and the query writing into the log.
-    const HWND number = GetDlgItem(window, ChildWindowId(ControlId::编辑框3));
-    const HWND button = GetDlgItem(window, ChildWindowId(ControlId::按钮_查询1));
-    const HWND log = GetDlgItem(window, ChildWindowId(ControlId::编辑框_日志1));
+    const HWND number = GetDlgItem(window, ChildWindowId(kNumberBox));
+    const HWND button = GetDlgItem(window, ChildWindowId(kQueryButton));
+    const HWND log = GetDlgItem(window, ChildWindowId(kLogBox));
     ASSERT_TRUE(number && button && log);
     SendMessageW(number, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"1"));
-    PostMessageW(window, WM_COMMAND, MAKEWPARAM(ChildWindowId(ControlId::按钮_查询1), BN_CLICKED),
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(ChildWindowId(kQueryButton), BN_CLICKED),
                  reinterpret_cast<LPARAM>(button));
     bool busy = false;
     for (int i = 0; i < 400 && !busy; ++i) {

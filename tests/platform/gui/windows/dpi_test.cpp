@@ -14,7 +14,7 @@
 
 #include "WindowTest.h"
 #include "platform/gui/ControlTable.h"
-#include "platform/gui/windows/PngPicture.h"
+#include "platform/gui/win32/PngPicture.h"
 
 using namespace vantrel;
 
@@ -115,7 +115,7 @@ std::vector<COLORREF> NearestStretched(const std::vector<COLORREF>& from, int wi
 
 // Every figure of the table at `dpi`, within a pixel, and the logo drawn for
 // that size; `before96` is the logo as drawn at 96 dpi, when known.
-void ExpectLaidOutFor(MainWindow& window, UINT dpi, const std::vector<COLORREF>* before96) {
+void ExpectLaidOutFor(Win32MainWindow& window, UINT dpi, const std::vector<COLORREF>* before96) {
   SCOPED_TRACE(testing::Message() << dpi << " dpi");
   EXPECT_EQ(window.Dpi(), dpi);
   UpdateWindow(window.Handle());
@@ -138,7 +138,7 @@ void ExpectLaidOutFor(MainWindow& window, UINT dpi, const std::vector<COLORREF>*
     EXPECT_NEAR(FontHeight(control), wanted, 1.0);
   }
 
-  const HWND picture = window.Control(ControlId::图片框4);
+  const HWND picture = window.Control(kLogoPicture);
   const RECT box = ClientRect(picture);
   PngPixels logo;
   ASSERT_TRUE(DecodePng(LogoBytes(), logo));
@@ -206,8 +206,8 @@ TEST(WindowDpi, AtEachSystemScaleTheTableIsScaled) {
     ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                                nullptr, &startup, &started));
     SetEnvironmentVariableW(L"VANTREL_TEST_DPI", nullptr);
-    const OwnedHandle process(started.hProcess);
-    const OwnedHandle thread(started.hThread);
+    const KernelHandle process(started.hProcess);
+    const KernelHandle thread(started.hThread);
     ASSERT_EQ(WaitForSingleObject(process.Get(), 60000), WAIT_OBJECT_0);
     DWORD code = 1;
     GetExitCodeProcess(process.Get(), &code);
@@ -234,7 +234,7 @@ TEST(WindowDpi, MovedToAnotherScaleItTakesTheSuggestedRectangleAndScales) {
   auto window = MakeQueryWindow({});
   ASSERT_EQ(window->Dpi(), 96u) << "the test prefix runs at 96 dpi";
   UpdateWindow(window->Handle());
-  const std::vector<COLORREF> at96 = Drawn(window->Control(ControlId::图片框4));
+  const std::vector<COLORREF> at96 = Drawn(window->Control(kLogoPicture));
   for (const UINT dpi : {120u, 144u, 192u, 96u}) {
     RECT outer;
     GetWindowRect(window->Handle(), &outer);
@@ -263,7 +263,7 @@ TEST(WindowDpi, MovedToAnotherScaleItTakesTheSuggestedRectangleAndScales) {
     EXPECT_EQ(place.right, layout.left + layout.width) << layout.name;
     EXPECT_EQ(place.bottom, layout.top + layout.height) << layout.name;
   }
-  EXPECT_EQ(FontHeight(window->Control(ControlId::按钮_查询1)), StockFontHeight());
+  EXPECT_EQ(FontHeight(window->Control(kQueryButton)), StockFontHeight());
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // The Win32 window as it first appears: frame, every control's class, place,
-// text, font, styles and colours, the scratch box above the log, the logo,
-// hidden selection, a label's old text going, and Esc.
+// text, font, styles and colours, the scratch box drawn above the log, the
+// logo, hidden selection, a label's old text going, and Esc at the window
+// itself (../window_test.cpp has what both systems share).
 #include <gtest/gtest.h>
 
 #include "WindowTest.h"
-#include "app/MemoryWindow.h"
 
 using namespace vantrel;
 
@@ -20,15 +20,15 @@ struct ControlCase {
 };
 
 const ControlCase kControls[] = {
-    {ControlId::透明标签1, "透明标签1", L"Static", {585, 96, 843, 120}, nullptr, 12},
-    {ControlId::图片框4, "图片框4", L"Static", {19, 26, 99, 106}, "", 0},
-    {ControlId::透明标签12, "透明标签12", L"Static", {112, 28, 185, 60}, "快递单号:", 16},
-    {ControlId::透明标签13, "透明标签13", L"Static", {110, 67, 184, 99}, "快递公司:", 16},
-    {ControlId::透明标签14, "透明标签14", L"Static", {209, 71, 552, 94}, "等待查询...", 16},
-    {ControlId::编辑框3, "编辑框3", L"Edit", {199, 31, 543, 57}, "", 12},
-    {ControlId::按钮_查询1, "按钮_查询1", L"Button", {576, 31, 640, 57}, "查询", 0},
-    {ControlId::编辑框_日志1, "编辑框_日志1", L"Edit", {0, 120, 752, 420}, "", 12},
-    {ControlId::编辑框4, "编辑框4", L"Edit", {656, 176, 688, 184}, "", 0},
+    {kContactLabel, "透明标签1", L"Static", {585, 96, 843, 120}, nullptr, 12},
+    {kLogoPicture, "图片框4", L"Static", {19, 26, 99, 106}, "", 0},
+    {kNumberCaption, "透明标签12", L"Static", {112, 28, 185, 60}, "快递单号:", 16},
+    {kCompanyCaption, "透明标签13", L"Static", {110, 67, 184, 99}, "快递公司:", 16},
+    {kStatusLine, "透明标签14", L"Static", {209, 71, 552, 94}, "等待查询...", 16},
+    {kNumberBox, "编辑框3", L"Edit", {199, 31, 543, 57}, "", 12},
+    {kQueryButton, "按钮_查询1", L"Button", {576, 31, 640, 57}, "查询", 0},
+    {kLogBox, "编辑框_日志1", L"Edit", {0, 120, 752, 420}, "", 12},
+    {kScratchBox, "编辑框4", L"Edit", {656, 176, 688, 184}, "", 0},
 };
 
 LONG StyleOf(HWND window) {
@@ -109,48 +109,40 @@ TEST(Window, EveryControlHasItsClassPlaceTextAndFont) {
   }
 }
 
-TEST(Window, TheInMemoryWindowStartsWithTheWindowsTexts) {
-  auto window = MakeQueryWindow({});
-  MemoryWindow memory;
-  EXPECT_FALSE(window->GetText(ControlId::透明标签1).empty());
-  for (const ControlCase& c : kControls)
-    EXPECT_EQ(memory.GetText(c.id), window->GetText(c.id)) << c.name;
-}
-
 TEST(Window, EditBoxesHaveTheirStylesAndNoLengthLimit) {
   auto window = MakeQueryWindow({});
-  const LONG log = StyleOf(window->Control(ControlId::编辑框_日志1));
+  const LONG log = StyleOf(window->Control(kLogBox));
   EXPECT_EQ(log & (ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL),
             ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL);
   EXPECT_FALSE(log & (WS_VSCROLL | WS_HSCROLL | ES_NOHIDESEL | ES_READONLY | ES_AUTOHSCROLL));
 
-  const HWND number = window->Control(ControlId::编辑框3);
+  const HWND number = window->Control(kNumberBox);
   EXPECT_TRUE(StyleOf(number) & ES_AUTOHSCROLL);
   EXPECT_FALSE(StyleOf(number) & (ES_MULTILINE | ES_READONLY));
 
-  const HWND scratch = window->Control(ControlId::编辑框4);
+  const HWND scratch = window->Control(kScratchBox);
   EXPECT_FALSE(StyleOf(scratch) & ES_MULTILINE);
   EXPECT_TRUE(GetWindowLongW(scratch, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
 
-  for (ControlId id : {ControlId::编辑框3, ControlId::编辑框_日志1, ControlId::编辑框4}) {
+  for (ControlId id : {kNumberBox, kLogBox, kScratchBox}) {
     EXPECT_GE(static_cast<DWORD>(SendMessageW(window->Control(id), EM_GETLIMITTEXT, 0, 0)),
               0x7FFFFFFEu);
   }
   // Labels show '&' as it is.
-  EXPECT_TRUE(StyleOf(window->Control(ControlId::透明标签14)) & SS_NOPREFIX);
+  EXPECT_TRUE(StyleOf(window->Control(kStatusLine)) & SS_NOPREFIX);
 }
 
 TEST(Window, LogIsWhiteOnGreyAndNumberFieldBlackOnWhite) {
   auto window = MakeQueryWindow({});
-  const HWND log = window->Control(ControlId::编辑框_日志1);
-  window->SetText(ControlId::编辑框_日志1, "MMMMMMMMMMMMMMMMMMMM\r\nMMMMMMMMMMMMMMMMMMMM");
-  window->SetText(ControlId::编辑框3, "MMMMMMMMMMMMMMMMMMMM");
+  const HWND log = window->Control(kLogBox);
+  window->SetText(kLogBox, "MMMMMMMMMMMMMMMMMMMM\r\nMMMMMMMMMMMMMMMMMMMM");
+  window->SetText(kNumberBox, "MMMMMMMMMMMMMMMMMMMM");
   UpdateWindow(window->Handle());
   RECT client = ClientRect(log);
   EXPECT_GT(PixelsOf(log, client, RGB(128, 128, 128)), client.right * client.bottom / 2);
   EXPECT_GT(PixelsOf(log, client, RGB(255, 255, 255)), 20);
 
-  const HWND number = window->Control(ControlId::编辑框3);
+  const HWND number = window->Control(kNumberBox);
   client = ClientRect(number);
   EXPECT_GT(PixelsOf(number, client, RGB(255, 255, 255)), client.right * client.bottom / 2);
   EXPECT_GT(PixelsOf(number, client, RGB(0, 0, 0)), 20);
@@ -164,8 +156,7 @@ TEST(Window, LogAndNumberFieldHaveASingleLineBorder) {
   const struct {
     ControlId id;
     COLORREF inside;
-  } cases[] = {{ControlId::编辑框_日志1, RGB(128, 128, 128)},
-               {ControlId::编辑框3, RGB(255, 255, 255)}};
+  } cases[] = {{kLogBox, RGB(128, 128, 128)}, {kNumberBox, RGB(255, 255, 255)}};
   for (const auto& c : cases) {
     const HWND box = window->Control(c.id);
     const RECT client = ClientRect(box);
@@ -176,21 +167,17 @@ TEST(Window, LogAndNumberFieldHaveASingleLineBorder) {
   }
 }
 
-TEST(Window, ScratchBoxLiesAboveTheLog) {
+// Drawn above the log too: its white inside shows on the grey log
+// (window_test.cpp has where it lies).
+TEST(Window, ScratchBoxIsDrawnAboveTheLog) {
   auto window = MakeQueryWindow({});
-  const HWND scratch = window->Control(ControlId::编辑框4);
-  EXPECT_TRUE(IsWindowVisible(scratch));
-  EXPECT_EQ(ChildWindowFromPointEx(window->Handle(), POINT{660, 180}, CWP_ALL), scratch);
-  EXPECT_EQ(ChildWindowFromPointEx(window->Handle(), POINT{600, 180}, CWP_ALL),
-            window->Control(ControlId::编辑框_日志1));
-  // Drawn above it too: its white inside shows on the grey log.
   UpdateWindow(window->Handle());
   EXPECT_EQ(PixelsOf(window->Handle(), RECT{670, 179, 674, 181}, RGB(255, 255, 255)), 8);
 }
 
 TEST(Window, CreatedEventShowsTheLogoStretched) {
   auto window = MakeQueryWindow({});
-  const HWND picture = window->Control(ControlId::图片框4);
+  const HWND picture = window->Control(kLogoPicture);
   EXPECT_TRUE(StyleOf(picture) & WS_BORDER);
   UpdateWindow(window->Handle());
   const RECT client = ClientRect(picture);
@@ -208,27 +195,27 @@ TEST(Window, CreatedEventShowsTheLogoStretched) {
   EXPECT_LT(GetRValue(top), 80);
 
   // Bytes that are no picture leave the box empty.
-  window->SetPicture(ControlId::图片框4, ByteSet{1, 2, 3});
+  window->SetPicture(kLogoPicture, ByteSet{1, 2, 3});
   UpdateWindow(window->Handle());
   EXPECT_EQ(PixelsOf(picture, client, background), client.right * client.bottom);
 }
 
 TEST(Window, ALabelsOldTextGoesWithANewOne) {
   auto window = MakeQueryWindow({});
-  const HWND status = window->Control(ControlId::透明标签14);
+  const HWND status = window->Control(kStatusLine);
   const RECT client = ClientRect(status);
   const COLORREF background = GetSysColor(COLOR_BTNFACE);
   UpdateWindow(window->Handle());
   ASSERT_LT(PixelsOf(status, client, background), client.right * client.bottom);
-  window->SetText(ControlId::透明标签14, "");
+  window->SetText(kStatusLine, "");
   UpdateWindow(window->Handle());
   EXPECT_EQ(PixelsOf(status, client, background), client.right * client.bottom);
 }
 
 TEST(Window, LogSelectionIsHiddenWithoutFocus) {
   auto window = MakeQueryWindow({});
-  const HWND log = window->Control(ControlId::编辑框_日志1);
-  window->SetText(ControlId::编辑框_日志1, "selected selected selected\r\nselected");
+  const HWND log = window->Control(kLogBox);
+  window->SetText(kLogBox, "selected selected selected\r\nselected");
   SendMessageW(log, EM_SETSEL, 0, -1);
   const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
   const RECT client = ClientRect(log);
@@ -238,7 +225,7 @@ TEST(Window, LogSelectionIsHiddenWithoutFocus) {
   ASSERT_EQ(GetFocus(), log);
   EXPECT_GT(PixelsOf(log, client, highlight), 100);
 
-  SetFocus(window->Control(ControlId::编辑框3));
+  SetFocus(window->Control(kNumberBox));
   UpdateWindow(window->Handle());
   DWORD start = 0, end = 0;
   SendMessageW(log, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
@@ -246,16 +233,9 @@ TEST(Window, LogSelectionIsHiddenWithoutFocus) {
   EXPECT_EQ(PixelsOf(log, client, highlight), 0);
 }
 
-TEST(Window, EscClosesTheWindowFromWhereverTheFocusIs) {
-  for (ControlId id :
-       {ControlId::编辑框3, ControlId::编辑框_日志1, ControlId::编辑框4, ControlId::按钮_查询1}) {
-    auto window = MakeQueryWindow({});
-    const HWND handle = window->Handle();
-    SCOPED_TRACE(static_cast<int>(id));
-    SendMessageW(window->Control(id), WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(handle); }, 5000));
-    EXPECT_EQ(window->Handle(), nullptr);
-  }
+// Esc that reaches the window itself, not one of its controls, closes it
+// too (window_test.cpp has Esc in each control).
+TEST(Window, EscSentToTheWindowItselfClosesIt) {
   auto window = MakeQueryWindow({});
   const HWND handle = window->Handle();
   SendMessageW(handle, WM_KEYDOWN, VK_ESCAPE, 0);
