@@ -16,24 +16,17 @@ namespace {
 constexpr std::size_t kOneWriteBytes = 64 * 1024;
 constexpr std::size_t kFirstReadBytes = 64 * 1024;
 
-bool WriteAll(ScriptChannel channel, const char* data, std::size_t size, ScriptDeadline deadline) {
+// All `size` bytes through `transfer` (SendSome or ReceiveSome), one
+// transfer after another; false at the first that moves nothing.
+template <typename Byte, typename Transfer>
+bool MoveAll(ScriptChannel channel, Byte* data, std::size_t size, ScriptDeadline deadline,
+             Transfer transfer) {
   while (size > 0) {
-    std::int64_t sent = SendSome(channel, data, size, deadline);
-    if (sent <= 0)
+    std::int64_t moved = transfer(channel, data, size, deadline);
+    if (moved <= 0)
       return false;
-    data += sent;
-    size -= static_cast<std::size_t>(sent);
-  }
-  return true;
-}
-
-bool ReadAll(ScriptChannel channel, char* data, std::size_t size, ScriptDeadline deadline) {
-  while (size > 0) {
-    std::int64_t got = ReceiveSome(channel, data, size, deadline);
-    if (got <= 0)
-      return false;
-    data += got;
-    size -= static_cast<std::size_t>(got);
+    data += moved;
+    size -= static_cast<std::size_t>(moved);
   }
   return true;
 }
@@ -47,10 +40,10 @@ bool WriteScriptFrame(ScriptChannel channel, std::string_view bytes, ScriptDeadl
   if (bytes.size() <= kOneWriteBytes) {
     std::string frame(reinterpret_cast<const char*>(&size), sizeof size);
     frame.append(bytes);
-    return WriteAll(channel, frame.data(), frame.size(), deadline);
+    return MoveAll(channel, frame.data(), frame.size(), deadline, SendSome);
   }
-  return WriteAll(channel, reinterpret_cast<const char*>(&size), sizeof size, deadline) &&
-         WriteAll(channel, bytes.data(), bytes.size(), deadline);
+  return MoveAll(channel, reinterpret_cast<const char*>(&size), sizeof size, deadline, SendSome) &&
+         MoveAll(channel, bytes.data(), bytes.size(), deadline, SendSome);
 }
 
 bool ReadScriptFrame(ScriptChannel channel, std::string& bytes, ScriptDeadline deadline,
@@ -78,7 +71,7 @@ bool ReadScriptFrame(ScriptChannel channel, std::string& bytes, ScriptDeadline d
     std::size_t at = bytes.size();
     std::size_t chunk = std::min<std::size_t>(size - at, kScriptFrameChunkBytes);
     bytes.resize(at + chunk);
-    if (!ReadAll(channel, bytes.data() + at, chunk, deadline))
+    if (!MoveAll(channel, bytes.data() + at, chunk, deadline, ReceiveSome))
       return false;
   }
   return true;

@@ -1,6 +1,6 @@
-// The engine in a process of its own: a host killed from outside, hosts that speak the
-// protocol to harm the program, the sandbox seen from inside a locked-down
-// host, and plain JSON that agrees with script at every depth.
+// The engine in a process of its own: a host killed from outside, hosts
+// that speak the protocol to harm the program, the sandbox seen from inside
+// a locked-down host, and plain JSON that agrees with script at every depth.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>

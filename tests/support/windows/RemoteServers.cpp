@@ -63,12 +63,12 @@ TestServer::TestServer(std::optional<TestCertKind> tls, Loopback address) {
   state_ = std::make_unique<State>(State{AskForObject(command), tls.has_value(), address});
 }
 
-int TestServer::Port() const {
-  return state_->port;
-}
-
 TestServer::~TestServer() {
   Stop();
+}
+
+int TestServer::Port() const {
+  return state_->port;
 }
 
 std::string TestServer::BaseUrl() const {

@@ -1,6 +1,6 @@
 // The script control in a host process of its own on Windows: a host ended
-// from outside fails that call alone, the engine builds no object unsafe for untrusted script, and
-// the host's confinement is read back from inside it.
+// from outside fails that call alone, the engine builds no object unsafe for
+// untrusted script, and the host's confinement is read back from inside it.
 #include <gtest/gtest.h>
 #include <windows.h>
 
